@@ -9,7 +9,10 @@ PACKAGES   := cmake g++ make pkg-config libsigc++-2.0-dev libgtest-dev libgmock-
               libbenchmark-dev libncurses-dev tmux clang libclang-rt-14-dev time \
               xmltv-util libxml2-utils
 
-.PHONY: all deps build build-asan check demo bench fuzz clean
+.PHONY: all deps build build-asan check demo tools bench fuzz clean
+
+# cmake --build runs make below this one: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 
 all: build
 
@@ -37,9 +40,15 @@ check: build build-asan
 
 # The demo needs only the plug-in, boxsim and the stream generator.
 demo: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target udovor boxsim udovor-streamgen
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target udovor boxsim udovor-streamgen
 	@sh tools/demo.sh $(BUILD)
+
+# The companion programs of the README (grabber, XMLTV converters, stream
+# generator), without the tests.
+tools: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target udovor-tools
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_REL)

@@ -18,11 +18,18 @@ const char kUsage[] =
     "usage: udovor-streamgen --demo [--time T] -o FILE\n"
     "       udovor-streamgen --full [--seed N] [--time T] -o FILE\n"
     "       udovor-streamgen --describe DESCRIPTION.txt [--time T] -o FILE\n"
-    "T: the broadcast's UTC time in Unix seconds (default: now)\n";
+    "Writes a recorded broadcast (an MPEG transport stream) that carries the guide.\n"
+    "  --demo              the demo's week on six channels\n"
+    "  --full              a full-size week: 149 channels, 25000 titles\n"
+    "  --describe FILE     the guide of a description file (tools/README.md)\n"
+    "  --seed N            the random seed of --full (default 1)\n"
+    "  --time T            the broadcast's UTC time in Unix seconds (default: now)\n"
+    "  -o, --output FILE   the stream file to write\n"
+    "  --help              this help\n";
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr, "udovor-streamgen: %s\n%s", problem, kUsage);
+    std::fprintf(stderr, "udovor-streamgen: %s (see --help)\n", problem);
     return 2;
 }
 
@@ -85,7 +92,7 @@ int main(int argc, char** argv)
         } else if (a == "--time" && hasValue) {
             if (!ParseNumber(argv[++i], &when) || when < 0 || when > 0x7FFFFFFF)
                 return Usage("--time wants Unix seconds");
-        } else if (a == "-o" && hasValue) {
+        } else if ((a == "-o" || a == "--output") && hasValue) {
             output = argv[++i];
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
@@ -97,7 +104,7 @@ int main(int argc, char** argv)
     if (mode == kNone)
         return Usage("give one of --demo, --full and --describe");
     if (output.empty())
-        return Usage("no output file (-o FILE)");
+        return Usage("no output file (-o/--output FILE)");
 
     streamgen::Guide guide;
     if (mode == kDemo) {
