@@ -100,25 +100,89 @@ TEST(Epg2Xmltv, ReplaysBecomeProgrammesWithTheirFlags)
     EXPECT_EQ(XPath(out, "count(" + joined + "/rating)"), "0");
 }
 
-TEST(Epg2Xmltv, ReplayTimesAreReadInTheZoneOfTheEnvironment)
+// Replay times are the box's wall clock, the provider's: read with the
+// guide's offsets, they name the same instants whatever TZ says.
+TEST(Epg2Xmltv, ReplayTimesAreReadWithTheGuidesOffsetsInAnyZone)
+{
+    REQUIRE_XML_TOOLS();
+    std::string first;
+    for (const char* tz : {"Europe/Rome", "UTC", "America/New_York", "Asia/Kolkata"}) {
+        TempDir zoneDir;
+        std::string out = Converted(zoneDir, "guide.dat", tz);
+        // 16/05/2024 23:00 at the provider's +2 h.
+        EXPECT_EQ(XPath(out, "count(" + Programme("4102.udovor", "20240516230000 +0200") + ")"), "1") << tz;
+        EXPECT_EQ(XPath(out, "count(" + Programme("4101.udovor", "20240516200000 +0200") + ")"), "1") << tz;
+        if (first.empty())
+            first = ReadAll(out);
+        else
+            EXPECT_EQ(ReadAll(out), first) << tz;
+    }
+}
+
+// Around a change of offset: a wall-clock time that comes twice is the
+// first, one in the skipped hour is taken with the offset before it.
+TEST(Epg2Xmltv, ReplayTimesAroundTheChangeOfOffset)
 {
     REQUIRE_XML_TOOLS();
     TempDir dir;
     struct Case {
-        const char* tz;
-        const char* start;  // the replay of 16/05/2024 23:00 on TeleCorvino
+        const char* header;  // GC, GN, GT
+        const char* replay;  // the R line's date and time
+        const char* start;   // the programme's start
     } cases[] = {
-        {"Europe/Rome", "20240516230000 +0200"},
-        {"UTC", "20240517010000 +0200"},
-        {"America/New_York", "20240517050000 +0200"},
+        // Autumn, +2 h to +1 h at 2024-10-27 01:00 UTC.
+        {"GC 7200\nGN 3600\nGT 1729990800\n", "27/10/2024 01:30", "20241027013000 +0200"},
+        {"GC 7200\nGN 3600\nGT 1729990800\n", "27/10/2024 02:30", "20241027023000 +0200"},
+        {"GC 7200\nGN 3600\nGT 1729990800\n", "27/10/2024 03:30", "20241027033000 +0100"},
+        // Spring, +1 h to +2 h at 2024-03-31 01:00 UTC: 02:00 to 03:00 is skipped.
+        {"GC 3600\nGN 7200\nGT 1711846800\n", "31/03/2024 01:30", "20240331013000 +0100"},
+        {"GC 3600\nGN 7200\nGT 1711846800\n", "31/03/2024 02:30", "20240331033000 +0200"},
+        {"GC 3600\nGN 7200\nGT 1711846800\n", "31/03/2024 03:30", "20240331033000 +0200"},
     };
     for (const Case& c : cases) {
-        TempDir zoneDir;
-        std::string out = Converted(zoneDir, "guide.dat", c.tz);
-        EXPECT_EQ(XPath(out, "count(" + Programme("4102.udovor", c.start) + ")"), "1") << c.tz;
-        // The E lines are Unix times: the zone does not move them.
-        EXPECT_EQ(XPath(out, "count(" + Programme("4101.udovor", "20240516200000 +0200") + ")"), "1") << c.tz;
+        std::string in = dir / "replay.dat";
+        WriteAll(in, std::string(c.header) + "C 4101 Uno\nE 0 1700000000 1800\nT Film\nX 1700000000\nS \nL 30\n"
+                                             "D Testo.\nR Uno " + c.replay + "\ne\nc\n");
+        std::string out = dir / "replay.xml";
+        TzScope zone("UTC");
+        ProcessResult r = Convert({"-o", out, in});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(XPath(out, "count(//programme)"), "2") << c.replay;
+        EXPECT_EQ(XPath(out, "count(" + Programme("4101.udovor", c.start) + ")"), "1") << c.replay << "\n" << ReadAll(out);
     }
+}
+
+// --lang: the lang of every title and description, and nothing else; a
+// code that is not one is bad usage.
+TEST(Epg2Xmltv, LangOptionMarksTitlesAndDescriptions)
+{
+    REQUIRE_XML_TOOLS();
+    TzScope zone("UTC");
+    ProcessResult plain = Convert({FixturePath("guide.dat")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("lang="), std::string::npos);
+
+    TempDir dir;
+    std::string out = dir / "it.xml";
+    ProcessResult it = Convert({"--lang", "it", "--output", out, FixturePath("guide.dat")});
+    ASSERT_EQ(it.status, 0) << it.err;
+    EXPECT_EQ(XPath(out, "count(//title)"), XPath(out, "count(//title[@lang='it'])"));
+    EXPECT_EQ(XPath(out, "count(//desc)"), XPath(out, "count(//desc[@lang='it'])"));
+    EXPECT_NE(XPath(out, "count(//desc)"), "0");
+    EXPECT_EQ(XPath(out, "count(//*[@lang])"), XPath(out, "count(//title) + count(//desc)"));
+    EXPECT_EQ(DtdProblems(out), "");
+    if (access(kTvValidate, X_OK) == 0) {
+        ProcessResult v = runProcess({kTvValidate, "--dtd-file", kXmltvDtd, out});
+        EXPECT_EQ(v.status, 0) << v.out << v.err;
+    }
+
+    for (const char* bad : {"", "i t", "it\"", "-it", "en--GB", "1t"}) {
+        ProcessResult r = Convert({"--lang", bad, FixturePath("guide.dat")});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("not a language code"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Convert({"--lang", "en-GB", FixturePath("guide.dat")}).status, 0);
 }
 
 TEST(Epg2Xmltv, TimesAroundTheChangeOfOffset)

@@ -10,6 +10,7 @@
 #include "capture/epgreader.h"
 #include "plugin/settings.h"
 #include "tests/support/harness.h"
+#include "tests/support/xmltvcheck.h"
 #include "tests/xmltv/xmltv_support.h"
 #include "tools/streamgen/describe.h"
 #include "tools/streamgen/guide.h"
@@ -181,5 +182,37 @@ TEST_F(GrabTest, FailuresAndPartialCaptures)
         if (c.written) {
             EXPECT_NE(ReadAll(out).find("\nT Titolo"), std::string::npos) << c.what;
         }
+    }
+}
+
+// The demo's XMLTV as people load it: every replay is one of its channel's
+// own slots, so it joins the programme there and none overlaps another; the
+// grabber's --xmltv and epg2xmltv on its file agree, whatever TZ the
+// converter runs in.
+TEST_F(GrabTest, DemoXmltvHasNoOverlapsAndIsTheSameInEveryZone)
+{
+    WriteAll(dir / "demo.ts", Stream(streamgen::DemoGuide(kClock)));
+    std::string xml = dir / "demo.xml";
+    ProcessResult r = Grab({"--device", dir / "demo.ts", "-o", dir / "epg.dat", "--xmltv", xml});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string doc = ReadAll(xml);
+    std::vector<XmltvProgramme> programmes;
+    ASSERT_TRUE(ReadXmltvProgrammes(doc, &programmes));
+    EXPECT_EQ(XmltvOverlaps(programmes), "");
+    std::string epg = ReadAll(dir / "epg.dat");
+    size_t events = 0, replays = 0;
+    for (size_t at = epg.find("\nE "); at != std::string::npos; at = epg.find("\nE ", at + 1))
+        ++events;
+    for (size_t at = epg.find("\nR "); at != std::string::npos; at = epg.find("\nR ", at + 1))
+        ++replays;
+    EXPECT_GT(replays, 50u);
+    EXPECT_EQ(programmes.size(), events) << "every replay joins a programme of its channel";
+
+    for (const char* tz : {"UTC", "America/New_York", "Europe/Rome"}) {
+        TzScope zone(tz);
+        std::string out = dir / "converted.xml";
+        ProcessResult c = runProcess({EPG2XMLTV_PATH, "-o", out, dir / "epg.dat"});
+        ASSERT_EQ(c.status, 0) << c.err;
+        EXPECT_EQ(ReadAll(out), doc) << tz;
     }
 }

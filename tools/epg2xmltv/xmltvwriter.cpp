@@ -29,20 +29,25 @@ std::string TrimEnd(const std::string& s)
     return s.substr(0, n);
 }
 
-// The instant of a replay's local wall-clock time in the environment's zone.
-bool ReplayInstant(const Replay& r, int64_t* out)
+// The instant of a replay's wall-clock time. The box writes it in its local
+// zone, which is the provider's: it is read with the guide's own offsets,
+// whatever the zone of the machine that converts it. Around a change the
+// offset before it is tried first; a time in the hour that a change skips
+// is taken with that offset too.
+bool ReplayInstant(const ProviderOffsets& o, const Replay& r, int64_t* out)
 {
-    struct tm lt = {};
-    lt.tm_year = r.year - 1900;
-    lt.tm_mon = r.month - 1;
-    lt.tm_mday = r.day;
-    lt.tm_hour = r.hour;
-    lt.tm_min = r.minute;
-    lt.tm_isdst = -1;
-    time_t t = mktime(&lt);
-    if (t == static_cast<time_t>(-1))
+    if (r.month < 1 || r.month > 12 || r.day < 1 || r.day > 31 || r.hour > 23 || r.minute > 59)
         return false;
-    *out = static_cast<int64_t>(t);
+    struct tm wall = {};
+    wall.tm_year = r.year - 1900;
+    wall.tm_mon = r.month - 1;
+    wall.tm_mday = r.day;
+    wall.tm_hour = r.hour;
+    wall.tm_min = r.minute;
+    const int64_t asUtc = static_cast<int64_t>(timegm(&wall));
+    const int64_t before = asUtc - o.current;
+    const int64_t after = asUtc - o.next;
+    *out = before < o.change || after < o.change ? before : after;
     return true;
 }
 
@@ -52,11 +57,16 @@ public:
 
     void Raw(const char* s) { buf_ += s; }
     void Text(const std::string& bytes) { AppendEscaped(&buf_, conv_.Convert(bytes)); }
-    void Element(const char* indent, const char* name, const std::string& bytes)
+    void Element(const char* indent, const char* name, const std::string& bytes, const std::string& lang = "")
     {
         buf_ += indent;
         buf_ += '<';
         buf_ += name;
+        if (!lang.empty()) {
+            buf_ += " lang=\"";
+            buf_ += lang;
+            buf_ += '"';
+        }
         buf_ += '>';
         Text(bytes);
         buf_ += "</";
@@ -98,7 +108,28 @@ std::string XmltvTime(const ProviderOffsets& o, int64_t t)
     return buf;
 }
 
-bool WriteXmltv(const EpgData& data, Utf8Converter& conv, FILE* out)
+bool ValidLanguage(const std::string& code)
+{
+    // A language tag: letters, then parts of letters and digits after '-'.
+    if (code.empty() || code.size() > 35 || code.front() == '-' || code.back() == '-')
+        return false;
+    bool first = true, previousDash = false;
+    for (char c : code) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        bool digit = c >= '0' && c <= '9';
+        if (c == '-') {
+            if (previousDash)
+                return false;
+            first = false;
+        } else if (!letter && !(digit && !first)) {
+            return false;
+        }
+        previousDash = c == '-';
+    }
+    return true;
+}
+
+bool WriteXmltv(const EpgData& data, Utf8Converter& conv, FILE* out, const std::string& lang)
 {
     // Channels by identifier and by name, the first C line of each.
     std::map<std::string, int> byId;
@@ -125,7 +156,7 @@ bool WriteXmltv(const EpgData& data, Utf8Converter& conv, FILE* out)
         for (const Replay& r : e.replays) {
             auto ch = byName.find(r.channelName);
             int64_t start;
-            if (ch == byName.end() || !ReplayInstant(r, &start))
+            if (ch == byName.end() || !ReplayInstant(data.offsets, r, &start))
                 continue;
             Programme fresh;
             fresh.channel = ch->second;
@@ -170,10 +201,10 @@ bool WriteXmltv(const EpgData& data, Utf8Converter& conv, FILE* out)
             doc.Raw("\" channel=\"");
             doc.Text(id);
             doc.Raw("\">\n");
-            doc.Element("    ", "title", TrimEnd(e.title));
+            doc.Element("    ", "title", TrimEnd(e.title), lang);
             std::string summary = TrimEnd(e.summary);
             if (!summary.empty())
-                doc.Element("    ", "desc", summary);
+                doc.Element("    ", "desc", summary, lang);
             std::string theme = TrimEnd(e.theme);
             if (!theme.empty())
                 doc.Element("    ", "category", theme);
@@ -196,6 +227,19 @@ bool WriteXmltv(const EpgData& data, Utf8Converter& conv, FILE* out)
 
 bool ExportXmltv(const char* inPath, const char* outPath, const char* charset, std::string* error)
 {
+    ExportOptions options;
+    options.charset = charset;
+    return ExportXmltv(inPath, outPath, options, error);
+}
+
+bool ExportXmltv(const char* inPath, const char* outPath, const ExportOptions& options, std::string* error)
+{
+    const char* charset = options.charset;
+    const std::string lang = options.lang ? options.lang : "";
+    if (!lang.empty() && !ValidLanguage(lang)) {
+        *error = "not a language code: " + lang;
+        return false;
+    }
     std::string in = inPath ? inPath : "";
     std::ifstream file(in, std::ios::binary);
     if (!file) {
@@ -216,7 +260,7 @@ bool ExportXmltv(const char* inPath, const char* outPath, const char* charset, s
 
     bool toStdout = !outPath || strcmp(outPath, "-") == 0;
     if (toStdout) {
-        if (!WriteXmltv(data, conv, stdout) || fflush(stdout) != 0) {
+        if (!WriteXmltv(data, conv, stdout, lang) || fflush(stdout) != 0) {
             *error = std::string("standard output: ") + strerror(errno);
             return false;
         }
@@ -229,7 +273,7 @@ bool ExportXmltv(const char* inPath, const char* outPath, const char* charset, s
         *error = temp + ": " + strerror(errno);
         return false;
     }
-    bool ok = WriteXmltv(data, conv, f);
+    bool ok = WriteXmltv(data, conv, f, lang);
     int saved = errno;
     if (fclose(f) != 0 && ok) {
         ok = false;
