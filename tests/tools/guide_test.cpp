@@ -237,3 +237,62 @@ TEST(SampleGuides, FullGuideSizeShapeAndDeterminism)
     EXPECT_TRUE(SameGuide(FullGuide(42, kNov2023), g)) << "same seed, same guide";
     EXPECT_FALSE(SameGuide(FullGuide(43, kNov2023), g)) << "another seed, another guide";
 }
+
+// As in a broadcast: a replay is one of its channel's own slots, later than
+// the first showing. Summaries end on a whole word: the last word of each
+// is one that stands whole (followed by a blank) in some summary.
+TEST(SampleGuides, ReplaysAreSlotsOfTheirChannelAndSummariesEndOnAWord)
+{
+    for (const Guide& g : {DemoGuide(kNov2023), FullGuide(7, kNov2023)}) {
+        std::set<std::tuple<int, int, int, int>> slots;  // channel, weekday, hour, minute
+        std::map<uint32_t, const GuideEvent*> byId;
+        for (const GuideEvent& e : g.events) {
+            slots.insert({e.channel, e.weekday, e.hour, e.minute});
+            byId[e.programmeId] = &e;
+        }
+        std::set<std::string> wholeWords;
+        size_t replays = 0;
+        for (const SummaryEntry& s : g.summaries) {
+            for (const ReplayEntry& r : s.replays) {
+                ++replays;
+                const int64_t inDay = (r.localTime % 86400 + 86400) % 86400;
+                const int weekday = WeekdayOf(r.localTime), hour = static_cast<int>(inDay / 3600),
+                          minute = static_cast<int>(inDay / 60 % 60);
+                EXPECT_TRUE(slots.count({r.channelId, weekday, hour, minute}))
+                    << "programme " << s.programmeId << ": replay on channel " << int(r.channelId) << " at day "
+                    << weekday << " " << hour << ":" << minute << " is no slot of it";
+                const GuideEvent* e = byId[s.programmeId];
+                ASSERT_NE(e, nullptr);
+                EXPECT_FALSE(r.channelId == e->channel && weekday == e->weekday && hour == e->hour &&
+                             minute == e->minute)
+                    << "a replay on the first showing itself";
+            }
+            if (!s.replays.empty()) {
+                EXPECT_TRUE(s.replays.back().flags & kReplayLast);
+            }
+            std::string word;
+            for (char c : s.text) {
+                if (c == ' ' || c == '\n') {
+                    if (!word.empty())
+                        wholeWords.insert(word);
+                    word.clear();
+                } else {
+                    word += c;
+                }
+            }
+        }
+        EXPECT_GT(replays, 100u);
+        for (const SummaryEntry& s : g.summaries) {
+            ASSERT_FALSE(s.text.empty());
+            EXPECT_NE(s.text.back(), ' ');
+            std::string last = s.text.substr(s.text.find_last_of(" \n") + 1);
+            const bool ellipsis = last.size() > 3 && last.compare(last.size() - 3, 3, "...") == 0;
+            if (ellipsis)
+                last.resize(last.size() - 3);
+            EXPECT_TRUE(ellipsis || last.back() == '.' || last.back() == '?' || last.back() == '!') << s.text;
+            EXPECT_TRUE(wholeWords.count(last) || wholeWords.count(last + ",") || wholeWords.count(last + ":"))
+                << "cut word \"" << last << "\" in: "
+                                                                                 << s.text;
+        }
+    }
+}

@@ -74,15 +74,33 @@ const std::vector<ThemeName> kThemes = {
     {0x31, "Bambini"},    {0x40, "Intrattenim."}, {0x41, "Cucina"},
 };
 
+// A summary of 100 to 600 bytes, cut at a word boundary: it ends on its
+// last whole sentence or on "..." after a whole word.
 std::string SummaryText(Random& rnd)
 {
-    size_t target = static_cast<size_t>(rnd.Between(100, 600));
+    const size_t kShortest = 100;
+    const size_t target = static_cast<size_t>(rnd.Between(100, 600));
     std::string text;
-    while (text.size() < target)
+    while (text.size() < target + 1)
         text += rnd.Pick(kSentences);
-    text.resize(target);
-    while (!text.empty() && text.back() == ' ')
-        text.back() = '.';
+    if (text[target] == ' ') {
+        size_t end = text.find_last_not_of(' ', target);
+        char last = text[end];
+        if (last == '.' || last == '?' || last == '!')
+            return text.substr(0, end + 1);
+    }
+    // Room for the "...": the last blank before it, or, where that would
+    // make the text too short, the first one after the shortest length.
+    const std::string ellipsis = "...";
+    size_t cut = text.rfind(' ', target - ellipsis.size());
+    if (cut == std::string::npos || cut < kShortest)
+        cut = text.find(' ', kShortest);
+    text.resize(cut);
+    while (!text.empty() && (text.back() == ' ' || text.back() == ',' || text.back() == ':'))
+        text.pop_back();
+    char last = text.back();
+    if (last != '.' && last != '?' && last != '!')
+        text += ellipsis;
     return text;
 }
 
@@ -94,7 +112,9 @@ void SetStart(GuideEvent& e, int64_t local)
     e.minute = static_cast<int>(secs / 60 % 60);
 }
 
-// Replays a few days after the first showing, the last one marked.
+// Replays a few days after the first showing, the last one marked; their
+// times are moved onto the channel's own slots once every channel's
+// schedule is known (PlaceReplaysInSlots).
 std::vector<ReplayEntry> Replays(Random& rnd, int64_t start, int channels)
 {
     std::vector<ReplayEntry> out;
@@ -116,8 +136,14 @@ std::vector<ReplayEntry> Replays(Random& rnd, int64_t start, int channels)
     return out;
 }
 
-void AddEvent(Guide& g, Random& rnd, int channel, int64_t local, int minutes, uint32_t pid, int summaryPercent)
+// The provider-local starts of each channel's events, in order.
+using Slots = std::vector<std::vector<int64_t>>;
+
+void AddEvent(Guide& g, Slots& slots, Random& rnd, int channel, int64_t local, int minutes, uint32_t pid,
+              int summaryPercent)
 {
+    slots.resize(g.channels.size());
+    slots[static_cast<size_t>(channel - 1)].push_back(local);
     GuideEvent e;
     e.channel = channel;
     e.theme = rnd.Pick(kThemes).id;
@@ -132,6 +158,27 @@ void AddEvent(Guide& g, Random& rnd, int channel, int64_t local, int minutes, ui
         s.replays = Replays(rnd, local, static_cast<int>(g.channels.size()));
         s.text = SummaryText(rnd);
         g.summaries.push_back(std::move(s));
+    }
+}
+
+// In a broadcast a replay is one of its channel's own slots: each replay
+// goes to the first slot of its channel from its time on. One that would
+// fall after the week is not broadcast; the last one left is the last.
+void PlaceReplaysInSlots(Guide& g, const Slots& slots)
+{
+    for (SummaryEntry& s : g.summaries) {
+        std::vector<ReplayEntry> placed;
+        for (ReplayEntry r : s.replays) {
+            const std::vector<int64_t>& starts = slots[r.channelId - 1u];
+            auto at = std::lower_bound(starts.begin(), starts.end(), r.localTime);
+            if (at == starts.end())
+                continue;
+            r.localTime = *at;
+            placed.push_back(r);
+        }
+        if (placed.size() < s.replays.size() && !placed.empty())
+            placed.back().flags |= kReplayLast;
+        s.replays = std::move(placed);
     }
 }
 
@@ -163,13 +210,15 @@ Guide DemoGuide(int64_t utc)
     Random rnd(0xD3D0);
     int64_t start = WeekStartLocal(g);
     uint32_t pid = 1000;
+    Slots slots;
     for (int c = 1; c <= static_cast<int>(g.channels.size()); ++c) {
         for (int64_t t = start; t < start + 7 * kSecondsPerDay;) {
             int minutes = 5 * rnd.Between(6, 24);
-            AddEvent(g, rnd, c, t, minutes, pid++, 80);
+            AddEvent(g, slots, rnd, c, t, minutes, pid++, 80);
             t += minutes * 60;
         }
     }
+    PlaceReplaysInSlots(g, slots);
     return g;
 }
 
@@ -191,6 +240,7 @@ Guide FullGuide(uint64_t seed, int64_t utc)
     Random rnd(seed ^ 0x5EED5EEDull);
     int64_t start = WeekStartLocal(g);
     uint32_t pid = 1;
+    Slots slots;
     int perChannel = kFullTitles / kFullChannels, extra = kFullTitles % kFullChannels;
     for (int c = 0; c < kFullChannels; ++c) {
         // n durations of 30..120 minutes in steps of 5 that fill the week.
@@ -209,10 +259,11 @@ Guide FullGuide(uint64_t seed, int64_t utc)
         }
         int64_t t = start;
         for (int m : minutes) {
-            AddEvent(g, rnd, c + 1, t, m, pid++, 100);
+            AddEvent(g, slots, rnd, c + 1, t, m, pid++, 100);
             t += m * 60;
         }
     }
+    PlaceReplaysInSlots(g, slots);
     return g;
 }
 
