@@ -6,10 +6,13 @@
 // that cannot be loaded; 3 when a scripted session did not end.
 #include <dlfcn.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +69,25 @@ std::string defaultPlugin()
 #endif
 }
 
+// A readable ELF file, so that a wrong file is named as such rather than
+// with the loader's words about its header.
+bool checkPlugin(const std::string& path, std::string& error)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot load the plug-in " + path + ": " + strerror(errno);
+        return false;
+    }
+    unsigned char magic[4] = {0, 0, 0, 0};
+    const size_t n = fread(magic, 1, sizeof magic, f);
+    fclose(f);
+    if (n != sizeof magic || magic[0] != 0x7f || magic[1] != 'E' || magic[2] != 'L' || magic[3] != 'F') {
+        error = "cannot load the plug-in " + path + ": not a shared object";
+        return false;
+    }
+    return true;
+}
+
 std::string absoluteRoot(const std::string& root)
 {
     if (root.empty())
@@ -110,13 +132,25 @@ int main(int argc, char** argv)
     boxsim::Options opt;
     std::string error;
     if (!boxsim::parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {
-        fprintf(stderr, "boxsim: %s\n%s", error.c_str(), boxsim::usage());
+        fprintf(stderr, "boxsim: %s (see --help)\n", error.c_str());
         return kExitUsage;
     }
     if (opt.help) {
         fputs(boxsim::usage(), stdout);
         return 0;
     }
+
+    if (!opt.root.empty()) {
+        struct stat st;
+        if (stat(opt.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return fail("the box root " + opt.root + " is not a folder");
+    }
+    std::string pluginPath = opt.plugin.empty() ? defaultPlugin() : opt.plugin;
+    // dlopen looks a name without a slash up in the library path, not here.
+    if (pluginPath.find('/') == std::string::npos)
+        pluginPath = "./" + pluginPath;
+    if (!checkPlugin(pluginPath, error))
+        return fail(error);
 
     std::unique_ptr<boxsim::Screen> screen;
     if (!opt.haveKeys) {
@@ -134,7 +168,6 @@ int main(int argc, char** argv)
             return fail("cannot write the trace " + opt.trace);
     }
 
-    const std::string pluginPath = opt.plugin.empty() ? defaultPlugin() : opt.plugin;
     void* handle = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();

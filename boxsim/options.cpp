@@ -43,7 +43,18 @@ const char* usage()
 {
     return "usage: boxsim [--root DIR] [--plugin FILE] [--keys \"KEY KEY ...\"] [--keys-file FILE]\n"
            "              [--trace FILE|-] [--clock T] [--no-web]\n"
-           "keys: ok exit up down left right red green yellow blue 0..9 code:N\n";
+           "Runs the plug-in on this PC: in the terminal, or with scripted keys.\n"
+           "  --root DIR        the box's file system: the plug-in's absolute paths are taken inside DIR\n"
+           "  --plugin FILE     the plug-in to load (default: the one built beside boxsim)\n"
+           "  --keys \"...\"     remote-control keys to press, separated by blanks or commas\n"
+           "  --keys-file FILE  the same, read from FILE ('#' starts a comment)\n"
+           "  --trace FILE      write every toolkit event to FILE as JSON Lines (- is standard output)\n"
+           "  --clock T         the box's clock starts at T (Unix seconds) instead of now\n"
+           "  --no-web          send the host commands to the real port 80 of localhost\n"
+           "  --help            this help\n"
+           "Keys, in any case: ok exit up down left right red green yellow blue 0..9 code:N.\n"
+           "Without keys, on a terminal, the session is interactive.\n"
+           "Exit status: 0 done, 2 bad usage, 3 a scripted session that did not end.\n";
 }
 
 std::string stripComments(const std::string& text)

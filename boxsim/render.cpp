@@ -12,7 +12,8 @@
 
 namespace boxsim {
 
-const char kKeyHelp[] = "Arrows move  Enter OK  Esc/BS exit  F1/r red  F2/g green  F3/y yellow  F4/b blue  0-9";
+// 60 columns, the narrowest terminal drawn; F1 to F4 do what r g y b do.
+const char kKeyHelp[] = "Arrows  Enter OK  Esc exit  r red  g green  y yellow  b blue";
 
 namespace {
 

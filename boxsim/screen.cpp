@@ -150,6 +150,9 @@ public:
                 redraw();
                 continue;
             }
+            // Nothing acts that the screen cannot show.
+            if (tooSmall())
+                continue;
             if (keyOfTerminal(static_cast<int>(ch), function, key))
                 return true;
         }
@@ -169,6 +172,13 @@ public:
     }
 
 private:
+    bool tooSmall() const
+    {
+        int rows = 0, cols = 0;
+        getmaxyx(stdscr, rows, cols);
+        return fitScale(cols, rows).tooSmall;
+    }
+
     void redraw()
     {
         int rows = 0, cols = 0;

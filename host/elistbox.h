@@ -41,7 +41,9 @@ public:
     const char* widgetType() const override { return "list"; }
 
     // Called by the toolkit's key handling.
-    void moveCursor(int delta);   // up/down (1 row) and left/right (a page)
+    // up/down (1 row) and left/right (a page). A row past either end leaves
+    // the cursor; a page goes as far as the list does.
+    void moveCursor(int delta);
     void selectCurrent();         // the OK key
     int pageRows() const;
 

@@ -102,8 +102,10 @@ int eListBoxBase::pageRows() const
 
 void eListBoxBase::moveCursor(int delta)
 {
-    const int target = current_ + delta;
-    if (current_ < 0 || delta == 0 || target < 0 || target >= getCount())
+    int target = current_ + delta;
+    if (delta < -1 || delta > 1)
+        target = std::max(0, std::min(target, getCount() - 1));
+    if (current_ < 0 || target == current_ || target < 0 || target >= getCount())
         return;
     current_ = target;
     emitEntry("current", this, entries_[current_]);

@@ -57,8 +57,14 @@ bool parseCode(const std::string& digits, int& out)
 
 }  // namespace
 
-bool parseKey(const std::string& name, KeyPress& out)
+bool parseKey(const std::string& given, KeyPress& out)
 {
+    // Names in any case ("OK", "Blue", "CODE:13"); the trace has them in
+    // lower case.
+    std::string name = given;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     KeyPress k;
     k.name = name;
     for (const char* n : kNamedKeys) {

@@ -2,6 +2,9 @@
 // web interface stand-in, driven with the small plug-ins of plugins/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,14 @@ std::string buildDir()
 std::string testPlugin(const char* name)
 {
     return buildDir() + "/boxsim-test/boxsim-test-" + name + ".so";
+}
+
+std::string readFileOrEmpty(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 ProcessResult boxsim(std::vector<std::string> args)
@@ -55,7 +66,10 @@ TEST(Boxsim, BadUsageEndsWithStatus2AndTheReason)
         {{"--keys-file", box.path("/missing.txt"), "--plugin", list}, "keys file"},
         {{"--keys", "ok", "--clock", "soon", "--plugin", list}, "clock"},
         {{"--keys", "ok", "--plugin", box.path("/missing.so")}, "missing.so"},
-        {{"--keys", "ok", "--plugin", box.path("/notaplugin.so")}, "notaplugin.so"},
+        {{"--keys", "ok", "--plugin", box.path("/notaplugin.so")}, "notaplugin.so: not a shared object"},
+        {{"--keys", "ok", "--plugin", box.root()}, "not a shared object"},
+        {{"--keys", "ok", "--plugin", list, "--root", box.path("/missing")}, "missing is not a folder"},
+        {{"--keys", "ok", "--plugin", list, "--root", box.path("/keys.txt")}, "keys.txt is not a folder"},
         {{"--plugin", list}, "no keys"},  // no keys, no terminal
     };
     for (const Case& c : cases) {
@@ -66,7 +80,56 @@ TEST(Boxsim, BadUsageEndsWithStatus2AndTheReason)
         EXPECT_EQ(r.status, 2) << joined;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << joined << "\nstderr: " << r.err;
         EXPECT_EQ(r.out.find("test plug-in starts"), std::string::npos) << joined;
+        // One line, not the help under it.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << joined << "\nstderr: " << r.err;
+        EXPECT_EQ(r.err.find("usage:"), std::string::npos) << joined;
     }
+    // Errors of the command line itself point to the help.
+    for (const char* option : {"--bogus", "--keys"}) {
+        const ProcessResult r = boxsim({option});
+        EXPECT_NE(r.err.find("see --help"), std::string::npos) << option << ": " << r.err;
+    }
+}
+
+// --help: one line for each option, saying what it does.
+TEST(Boxsim, HelpHasALineForEachOption)
+{
+    const ProcessResult r = boxsim({"--help"});
+    ASSERT_EQ(r.status, 0);
+    for (const char* option : {"--root", "--plugin", "--keys", "--keys-file", "--trace", "--clock", "--no-web",
+                               "--help"}) {
+        const std::string start = std::string("\n  ") + option + " ";
+        const size_t at = r.out.find(start);
+        ASSERT_NE(at, std::string::npos) << option << " has no line of its own in:\n" << r.out;
+        const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+        // The option, its value's name at most, then a few words.
+        EXPECT_GE(std::count(line.begin() + static_cast<long>(start.size()), line.end(), ' '), 4) << line;
+    }
+}
+
+// A relative --plugin is a file in the working directory, as anywhere on
+// the command line, not a name for the library path.
+TEST(Boxsim, RelativePluginPathIsTakenFromTheWorkingDirectory)
+{
+    TempBoxRoot box;
+    box.write("/plug.so", readFileOrEmpty(testPlugin("list")));
+    const ProcessResult r =
+        runProcess({BOXSIM_PATH, "--plugin", "plug.so", "--keys", "exit", "--no-web"}, 20000, box.root());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("test plug-in starts"), std::string::npos) << r.err;
+}
+
+// Key names in any case; the trace names them in lower case.
+TEST(Boxsim, KeyNamesAreCaseInsensitive)
+{
+    const ProcessResult r = boxsim({"--plugin", testPlugin("list"), "--keys", "DOWN Ok CODE:53 Exit", "--trace",
+                                    "-", "--no-web"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> keys;
+    for (const auto& l : parseTrace(r.out))
+        if (l.ev() == "key" && !l.flag("auto"))
+            keys.push_back(l.str("key"));
+    EXPECT_EQ(keys, std::vector<std::string>({"down", "ok", "code:53", "exit"}));
 }
 
 TEST(Boxsim, ScriptedSessionWritesTheTraceAndServesTheWebInterface)

@@ -51,8 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CursorCase{"down up", 3, 0, {101, 100}},
                       CursorCase{"right", 12, 5, {105}},
                       CursorCase{"right right left", 12, 5, {105, 110, 105}},
-                      // a page that would pass the end leaves the cursor
-                      CursorCase{"right right right", 12, 10, {105, 110}},
+                      // a page goes as far as the list does, and no further
+                      CursorCase{"right right right", 12, 11, {105, 110, 111}},
+                      CursorCase{"right right right right left left left", 12, 0, {105, 110, 111, 106, 101, 100}},
+                      CursorCase{"down down left", 12, 0, {101, 102, 100}},
+                      CursorCase{"right", 3, 2, {102}},
                       CursorCase{"left", 12, 0, {}},
                       CursorCase{"down up left right", 0, -1, {}}));
 

@@ -101,7 +101,23 @@ TEST_F(RenderTest, WindowAtItsPlaceWithTitleBarButtonsAndLabel)
     EXPECT_EQ(c.at(col, row).style, Style::Red);
     EXPECT_EQ(c.at(10, row).style, Style::Red);  // the whole button, not only its caption
     EXPECT_EQ(rowOf(c, "Reading titles..."), (100 + 240) / 16);
-    EXPECT_EQ(find(c, c.rows() - 1, "F1/r red"), static_cast<int>(std::string(boxsim::kKeyHelp).find("F1/r")));
+    EXPECT_EQ(find(c, c.rows() - 1, "r red"), static_cast<int>(std::string(boxsim::kKeyHelp).find("r red")));
+}
+
+// At the narrowest size drawn, and above, the key help is whole: the blue
+// key (Utils) too, in its colour.
+TEST_F(RenderTest, KeyHelpIsWholeFromSixtyColumnsOn)
+{
+    for (int cols : {boxsim::kMinCols, 70, boxsim::kFullCols}) {
+        SCOPED_TRACE(cols);
+        const Canvas c = draw(cols, boxsim::kMinRows);
+        const int row = c.rows() - 1;
+        EXPECT_EQ(find(c, row, boxsim::kKeyHelp), 0) << c.rowText(row);
+        const int blue = find(c, row, "b blue");
+        ASSERT_GE(blue, 0) << c.rowText(row);
+        EXPECT_EQ(c.at(blue + 2, row).style, Style::Blue);
+        EXPECT_EQ(c.at(find(c, row, "red"), row).style, Style::Red);
+    }
 }
 
 TEST_F(RenderTest, HiddenWindowsAreNotDrawn)

@@ -126,7 +126,7 @@ TEST_F(TerminalTest, CaptureTheGuideWithTheKeyboard)
     const std::string buttons = rowWith(s, "Grid EPG");
     for (const char* caption : {"Exit", "Search", "Utils"})
         EXPECT_NE(buttons.find(caption), std::string::npos) << caption << " in: " << buttons;
-    EXPECT_NE(screenRows(s).back().find("F1/r red"), std::string::npos) << s;
+    EXPECT_NE(screenRows(s).back().find("b blue"), std::string::npos) << s;
 
     term_.send({"b"});
     ASSERT_TRUE(term_.waitFor("Download EPG")) << term_.last();
@@ -217,6 +217,47 @@ TEST_F(TerminalTest, RedrawsWhileBusyAndOnResize)
     ASSERT_TRUE(term_.waitFor("Work done")) << term_.last();
     EXPECT_EQ(screenRows(term_.last()).size(), 24u);
 
+    term_.send({"Escape"});
+    EXPECT_EQ(finished(), 0) << term_.screen();
+}
+
+// Keys typed while the terminal is too small to show anything do nothing:
+// the Enter there opens no channel; once it grows, keys act again. Page
+// Down reaches the last programme of a channel, Page Up the first.
+TEST_F(TerminalTest, KeysWaitForARoomyTerminalAndPagesReachTheEnds)
+{
+    makeBox();
+    const ProcessResult capture = runProcess({BOXSIM_PATH, "--root", box_.root(), "--clock", std::to_string(now_),
+                                              "--keys", "blue red green"});
+    ASSERT_EQ(capture.status, 0) << capture.err;
+    startBoxsim();
+    ASSERT_TRUE(term_.waitFor("6. Sport Falco")) << term_.last();
+
+    term_.resize(40, 12);
+    ASSERT_TRUE(term_.waitFor("too small")) << term_.last();
+    term_.send({"Down", "Enter"});
+    usleep(300 * 1000);
+    term_.resize(kCols, kRows);
+    ASSERT_TRUE(term_.waitFor("6. Sport Falco")) << term_.last();
+    EXPECT_NE(highlighted(term_.last()).find("1. Canale Brezza"), std::string::npos) << term_.last();
+    EXPECT_EQ(term_.last().find("****"), std::string::npos) << "a channel was opened unseen:\n" << term_.last();
+
+    term_.send({"Enter"});
+    ASSERT_TRUE(term_.waitFor("****")) << term_.last();
+    std::vector<std::string> pageDown(40, "NPage");
+    term_.send(pageDown);
+    ASSERT_TRUE(term_.waitFor("\u25b2")) << term_.last();
+    usleep(300 * 1000);
+    std::string s = term_.screen();
+    EXPECT_EQ(s.find("\u25bc"), std::string::npos) << "the listing goes on below the last page:\n" << s;
+    std::vector<std::string> pageUp(40, "PPage");
+    term_.send(pageUp);
+    usleep(300 * 1000);
+    ASSERT_TRUE(term_.waitFor("\u25bc")) << term_.last();
+    s = term_.screen();
+    EXPECT_EQ(s.find("\u25b2"), std::string::npos) << "the listing goes on above the first page:\n" << s;
+    term_.send({"Escape", "Escape"});
+    ASSERT_TRUE(term_.waitFor("Anyway the wind blows")) << term_.last();
     term_.send({"Escape"});
     EXPECT_EQ(finished(), 0) << term_.screen();
 }
