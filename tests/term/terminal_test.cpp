@@ -256,6 +256,22 @@ TEST_F(TerminalTest, KeysWaitForARoomyTerminalAndPagesReachTheEnds)
     ASSERT_TRUE(term_.waitFor("\u25bc")) << term_.last();
     s = term_.screen();
     EXPECT_EQ(s.find("\u25b2"), std::string::npos) << "the listing goes on above the first page:\n" << s;
+
+    // The same in the time grid.
+    term_.send({"Escape"});
+    ASSERT_TRUE(term_.waitFor("6. Sport Falco")) << term_.last();
+    term_.send({"g"});
+    ASSERT_TRUE(term_.waitFor("\u25bc")) << term_.last();
+    term_.send(pageDown);
+    ASSERT_TRUE(term_.waitFor("\u25b2")) << term_.last();
+    usleep(300 * 1000);
+    s = term_.screen();
+    EXPECT_EQ(s.find("\u25bc"), std::string::npos) << "the grid goes on below the last page:\n" << s;
+    term_.send(pageUp);
+    usleep(300 * 1000);
+    ASSERT_TRUE(term_.waitFor("\u25bc")) << term_.last();
+    s = term_.screen();
+    EXPECT_EQ(s.find("\u25b2"), std::string::npos) << "the grid goes on above the first page:\n" << s;
     term_.send({"Escape", "Escape"});
     ASSERT_TRUE(term_.waitFor("Anyway the wind blows")) << term_.last();
     term_.send({"Escape"});
