@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/xmltvcheck.h"
 #include "tests/xmltv/xmltv_support.h"
 
 namespace {
@@ -150,6 +151,41 @@ TEST(Epg2Xmltv, ReplayTimesAroundTheChangeOfOffset)
         EXPECT_EQ(XPath(out, "count(//programme)"), "2") << c.replay;
         EXPECT_EQ(XPath(out, "count(" + Programme("4101.udovor", c.start) + ")"), "1") << c.replay << "\n" << ReadAll(out);
     }
+}
+
+// No replay doubles a programme of its channel: one at a programme's start
+// joins it, one that would overlap the channel's own programmes or an
+// earlier replay is left out, one in a free time is a programme.
+TEST(Epg2Xmltv, ReplaysNeverOverlapTheirChannelsProgrammes)
+{
+    REQUIRE_XML_TOOLS();
+    TempDir dir;
+    // 2024-01-15, +1 h all day: Uno airs 20:00-21:00 and 21:00-22:00.
+    std::string in = dir / "overlap.dat";
+    WriteAll(in, "GC 3600\nGN 3600\nGT 0\n"
+                 "C 4101 Uno\n"
+                 "E 0 1705345200 3600\nT Primo\nX 1705348800\nS \nL 60\ne\n"
+                 "E 1 1705348800 3600\nT Secondo\nX 1705352400\nS \nL 60\ne\nc\n"
+                 "C 4102 Due\n"
+                 "E 2 1705320000 1800\nT Replicato\nX 1705321800\nS \nL 30\nD Testo.\n"
+                 "R Uno 15/01/2024 20:30\n"
+                 "R Uno 15/01/2024 21:00 - ST\n"
+                 "R Uno 15/01/2024 22:00\n"
+                 "R Uno 15/01/2024 22:15\n"
+                 "R Due 15/01/2024 21:45 - Ultima replica\n"
+                 "e\nc\n");
+    std::string out = dir / "overlap.xml";
+    TzScope zone("UTC");
+    ProcessResult r = Convert({"-o", out, in});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(XPath(out, "count(//programme[@channel='4101.udovor'])"), "3") << ReadAll(out);
+    EXPECT_EQ(XPath(out, "string(" + Programme("4101.udovor", "20240115210000 +0100") + "/title)"), "Secondo");
+    EXPECT_EQ(XPath(out, "count(" + Programme("4101.udovor", "20240115210000 +0100") + "/subtitles)"), "1");
+    EXPECT_EQ(XPath(out, "string(" + Programme("4101.udovor", "20240115220000 +0100") + "/title)"), "Replicato");
+    EXPECT_EQ(XPath(out, "count(//programme[@channel='4102.udovor'])"), "2");
+    std::vector<XmltvProgramme> programmes;
+    ASSERT_TRUE(ReadXmltvProgrammes(ReadAll(out), &programmes));
+    EXPECT_EQ(XmltvOverlaps(programmes), "");
 }
 
 // --lang: the lang of every title and description, and nothing else; a

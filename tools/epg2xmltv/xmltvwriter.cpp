@@ -51,6 +51,20 @@ bool ReplayInstant(const ProviderOffsets& o, const Replay& r, int64_t* out)
     return true;
 }
 
+// Whether [start, start + duration) meets a programme of the list other than
+// one that starts at `start`.
+bool Overlaps(const std::multimap<int64_t, Programme>& list, int64_t start, int64_t duration)
+{
+    auto next = list.upper_bound(start);
+    if (next != list.end() && next->first < start + duration)
+        return true;
+    auto before = list.lower_bound(start);
+    if (before == list.begin())
+        return false;
+    --before;
+    return before->first + before->second.duration > start;
+}
+
 class Document {
 public:
     Document(Utf8Converter& conv, FILE* out) : conv_(conv), out_(out) {}
@@ -142,7 +156,8 @@ bool WriteXmltv(const EpgData& data, Utf8Converter& conv, FILE* out, const std::
     }
 
     // Per channel: programmes by start; a replay at the start of one that is
-    // there already only adds its flags.
+    // there already only adds its flags, and one that would overlap another
+    // programme of its channel is left out: the channel's own schedule wins.
     std::map<int, std::multimap<int64_t, Programme>> programmes;
     for (const Event& e : data.events) {
         Programme p;
@@ -165,6 +180,8 @@ bool WriteXmltv(const EpgData& data, Utf8Converter& conv, FILE* out, const std::
             fresh.event = &e;
             auto& list = programmes[fresh.channel];
             auto there = list.find(start);
+            if (there == list.end() && Overlaps(list, start, e.duration))
+                continue;
             Programme& p = there != list.end() ? there->second : list.emplace(start, fresh)->second;
             p.vm |= r.vm;
             p.vo |= r.vo;

@@ -14,7 +14,9 @@
 //     they are read with the header's offsets (GC before GT, GN from it on),
 //     never with the zone of the machine that converts. A replay that falls
 //     on a programme already there (same channel, same start) adds its
-//     flags to it instead of doubling it.
+//     flags to it instead of doubling it; one that would overlap another
+//     programme of its channel is left out (the channel's schedule wins),
+//     so that no two programmes of a channel overlap.
 //   - With a language code, <title> and <desc> carry it as lang.
 //   - Flags: " - ST" gives <subtitles/>, " - Ultima replica" <last-chance/>,
 //     " - VM" (not for minors) <rating system="VM"><value>VM</value>
