@@ -1,7 +1,7 @@
 // The README's commands, verbatim, as a new user runs them after the set-up
 // it names: every shell block of README.md (indented, or fenced as sh,
 // shell, bash or console) runs in a fresh folder where `build` is this
-// build tree, in the order of the README. The set-up blocks themselves
+// build tree, in the order of the README, in one shell. The set-up blocks themselves
 // (make ...) are what built this tree and are not run again. Every XMLTV
 // document the commands leave is checked as a person would load it.
 #include <gtest/gtest.h>
@@ -151,17 +151,25 @@ TEST(Readme, EveryCommandRunsVerbatim)
     ASSERT_FALSE(dir.path().empty());
     ASSERT_EQ(symlink(UDOVOR_BINARY_DIR, (dir.path() + "/build").c_str()), 0);
 
-    int run = 0;
+    // One shell, as in the terminal of a person who follows the README: a
+    // variable set in one block is there in the next. Each block tells its
+    // line on standard error first, so that a failure names it.
+    const std::string mark = "@@ README.md line ";
+    std::string script;
+    int blocks = 0;
     for (const Block& b : ShellBlocks(readme)) {
         if (SetUpOnly(b))
             continue;
-        ++run;
-        const ProcessResult r = runProcess({"/bin/sh", "-euc", b.text}, 120000, dir.path());
-        ASSERT_EQ(r.status, 0) << "README.md line " << b.line << ":\n"
-                               << b.text << "stdout:\n" << r.out << "stderr:\n" << r.err;
-        EXPECT_EQ(r.err.find("error"), std::string::npos) << "README.md line " << b.line << ":\n" << r.err;
+        ++blocks;
+        script += "echo '" + mark + std::to_string(b.line) + "' >&2\n" + b.text + "\n";
     }
-    EXPECT_GT(run, 0) << "no command block found in README.md";
+    ASSERT_GT(blocks, 0) << "no command block found in README.md";
+    const ProcessResult r = runProcess({"/bin/sh", "-euc", script}, 300000, dir.path());
+    const size_t at = r.err.rfind(mark);
+    const std::string where = at == std::string::npos ? "?" : r.err.substr(at + mark.size(), r.err.find('\n', at) - at - mark.size());
+    ASSERT_EQ(r.status, 0) << "the block at README.md line " << where << " failed\nstdout:\n"
+                           << r.out << "stderr:\n" << r.err;
+    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
 
     for (const std::string& xml : FilesEndingIn(dir.path(), ".xml")) {
         SCOPED_TRACE(xml);

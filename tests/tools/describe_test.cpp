@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -225,10 +226,27 @@ TEST(StreamgenProgram, WritesStreamsAndRefusesBadInput)
 
     EXPECT_EQ(RunStreamgen("--describe '" + dir.path + "/missing.txt' -o '" + out + "'", &err, dir), 1);
     EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
-    EXPECT_EQ(RunStreamgen("--demo", &err, dir), 2) << "no output file";
-    EXPECT_NE(err.find("-o FILE"), std::string::npos) << err;
-    EXPECT_EQ(RunStreamgen("--demo --time soon -o x", &err, dir), 2);
-    EXPECT_EQ(RunStreamgen("--demo --full -o x", &err, dir), 2);
+    // Bad usage: one line that says what is wrong and points to --help.
+    const struct {
+        const char* args;
+        const char* reason;
+    } usage[] = {
+        {"--demo", "no output file (-o/--output FILE)"},
+        {"--demo --time soon -o x", "--time wants Unix seconds"},
+        {"--demo --full -o x", "give one of"},
+        {"--demo --output", "unknown or incomplete option --output"},
+    };
+    for (const auto& u : usage) {
+        EXPECT_EQ(RunStreamgen(u.args, &err, dir), 2) << u.args;
+        EXPECT_NE(err.find(u.reason), std::string::npos) << u.args << ": " << err;
+        EXPECT_NE(err.find("(see --help)\n"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    // -o and --output are one option.
+    std::string viaLong = dir.path + "/long.ts";
+    ASSERT_EQ(RunStreamgen("--describe '" + good + "' --output '" + viaLong + "'", &err, dir), 0) << err;
+    EXPECT_EQ(Slurp(viaLong), ts);
+    EXPECT_EQ(RunStreamgen("--help", &err, dir), 0);
 }
 
 TEST(StreamgenProgram, FullGuideIsTheSameFileForTheSameSeed)

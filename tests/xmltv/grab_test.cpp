@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -207,6 +212,41 @@ TEST_F(GrabTest, DemoXmltvHasNoOverlapsAndIsTheSameInEveryZone)
         ++replays;
     EXPECT_GT(replays, 50u);
     EXPECT_EQ(programmes.size(), events) << "every replay joins a programme of its channel";
+
+    // Every R line, read as the provider's wall clock (the header's offset,
+    // one all week in May), is the start of an event of its channel: the
+    // grabber wrote them in the zone they are read in.
+    std::map<std::string, std::set<long long>> starts;  // channel name -> event starts
+    std::vector<std::pair<std::string, long long>> replayAt;
+    std::istringstream lines(epg);
+    std::string channel;
+    long long offset = 0;
+    const std::regex rLine("R (.*) (\\d{1,2})/(\\d{2})/(\\d{4}) (\\d{2}):(\\d{2}).*");
+    for (std::string l; std::getline(lines, l);) {
+        std::smatch m;
+        if (l.rfind("GC ", 0) == 0) {
+            offset = std::stoll(l.substr(3));
+        } else if (l.rfind("C ", 0) == 0) {
+            channel = l.substr(l.find(' ', 2) + 1);
+        } else if (l.rfind("E ", 0) == 0) {
+            std::istringstream e(l.substr(2));
+            long long n = 0, start = 0;
+            e >> n >> start;
+            starts[channel].insert(start);
+        } else if (std::regex_match(l, m, rLine)) {
+            struct tm wall = {};
+            wall.tm_mday = std::stoi(m[2]);
+            wall.tm_mon = std::stoi(m[3]) - 1;
+            wall.tm_year = std::stoi(m[4]) - 1900;
+            wall.tm_hour = std::stoi(m[5]);
+            wall.tm_min = std::stoi(m[6]);
+            replayAt.push_back({m[1], static_cast<long long>(timegm(&wall)) - offset});
+        }
+    }
+    EXPECT_EQ(offset, 7200);
+    ASSERT_EQ(replayAt.size(), replays);
+    for (const auto& [name, at] : replayAt)
+        EXPECT_TRUE(starts[name].count(at)) << "replay on " << name << " at " << at << " is no event start of it";
 
     for (const char* tz : {"UTC", "America/New_York", "Europe/Rome"}) {
         TzScope zone(tz);
