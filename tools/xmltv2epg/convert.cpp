@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -132,8 +133,11 @@ void Importer::ChooseZone(ImportResult* r)
     if (!haveFirst_ || OffsetAt(firstStart_) == firstOffset_)
         return;
     UseZone(FixedZone(firstOffset_));
-    r->notes.push_back("the guide's first offset (" + FixedZone(firstOffset_) + ") is not that of " + local +
-                       ": times are written at that fixed offset (--tz ZONE chooses a zone)");
+    const int a = firstOffset_ < 0 ? -firstOffset_ : firstOffset_;
+    char offset[16];
+    snprintf(offset, sizeof offset, "%c%02d:%02d", firstOffset_ < 0 ? '-' : '+', a / 3600, a % 3600 / 60);
+    r->notes.push_back(std::string("the guide's first offset, ") + offset + ", is not that of " + local +
+                       ": local times are written at that fixed offset (--tz ZONE chooses a zone)");
 }
 
 std::string Importer::ChannelName(const ChannelState& c)
