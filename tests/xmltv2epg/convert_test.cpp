@@ -283,6 +283,21 @@ TEST_F(ImportTest, ChannelsTheirOrderAndTheMapping)
     EXPECT_EQ(summary(kept), std::vector<std::string>({"300 Gamma", "4201 Alfa HD Italia",
                                                       all.channels[2].id + " Beta", "4101 Da epg2xmltv"}));
 
+    // Two ids whose hashes meet, and a mapped channel on the same number:
+    // each derived identifier moves on to the next free one.
+    const std::string clash = XmltvDoc(
+        XmltvChannel("ch108", "Uno") + XmltvChannel("ch278", "Due") + XmltvChannel("m", "Mappato") +
+        XmltvProgramme("ch108", "20241026200000 +0000", "20241026210000 +0000", "1") +
+        XmltvProgramme("ch278", "20241026200000 +0000", "20241026210000 +0000", "2") +
+        XmltvProgramme("m", "20241026200000 +0000", "20241026210000 +0000", "3"));
+    std::vector<std::string> derived = summary(Convert(clash, {"--tz", "UTC"}));
+    ASSERT_EQ(derived.size(), 3u);
+    EXPECT_EQ(derived[0], "30136 Uno");
+    EXPECT_EQ(derived[1], "30137 Due");
+    WriteAll(dir / "map.txt", "m 30136\n");
+    EXPECT_EQ(summary(Convert(clash, {"--tz", "UTC", "--channels", dir / "map.txt", "--keep-unmapped"})),
+              std::vector<std::string>({"30137 Uno", "30138 Due", "30136 Mappato"}));
+
     struct Bad {
         const char* map;
         const char* message;
