@@ -2,8 +2,9 @@
 // 50000 programmes, about 40 MB in the style of the web grabbers), beside a
 // bare `xmllint --stream` of the same file; and its peak memory beside the
 // same conversion of one day, which must not be much smaller. Both are
-// child processes, measured alike with wait4: CPU time (user and system)
-// as the time of the row, wall clock and peak resident set as counters.
+// child processes, measured alike: CPU time (user and system, from wait4)
+// as the time of the row, wall clock and peak resident set (from
+// /usr/bin/time) as counters.
 #include <benchmark/benchmark.h>
 
 #ifdef XMLTV2EPG_BENCH_PATH
@@ -100,6 +101,7 @@ const Guides& TheGuides()
         unlink(TheGuides().week.c_str());
         unlink(TheGuides().day.c_str());
         unlink((TheGuides().dir + "/out.dat").c_str());
+        unlink((TheGuides().dir + "/peak.txt").c_str());
         rmdir(TheGuides().dir.c_str());
     });
     return g;
@@ -111,9 +113,15 @@ struct ChildRun {
     long peakKb = 0;
 };
 
-ChildRun Run(const std::vector<std::string>& argv)
+// Through /usr/bin/time, whose own few pages are all the child inherits:
+// a child forked from this large process would count the pages it shares
+// with it before its exec in its peak.
+ChildRun Run(const std::vector<std::string>& command)
 {
     ChildRun r;
+    const std::string peakFile = TheGuides().dir + "/peak.txt";
+    std::vector<std::string> argv = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    argv.insert(argv.end(), command.begin(), command.end());
     const auto begin = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -133,8 +141,12 @@ ChildRun Run(const std::vector<std::string>& argv)
         return r;
     r.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     r.cpuMs = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
-    r.peakKb = use.ru_maxrss;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (FILE* f = fopen(peakFile.c_str(), "r")) {
+        if (fscanf(f, "%ld", &r.peakKb) != 1)
+            r.ok = false;
+        fclose(f);
+    }
     return r;
 }
 
