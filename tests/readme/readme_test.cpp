@@ -1,8 +1,9 @@
 // The README's commands, verbatim, as a new user runs them after the set-up
 // it names: every shell block of README.md (indented, or fenced as sh,
-// shell, bash or console) runs in a fresh folder where `build` is this
-// build tree, in the order of the README, in one shell. The set-up blocks themselves
-// (make ...) are what built this tree and are not run again. Every XMLTV
+// shell, bash or console) runs in a fresh folder that looks like the clone,
+// with `build` this build tree, in the order of the README, in one shell.
+// The set-up blocks themselves (make ...) are what built this tree and are
+// not run again. Every XMLTV
 // document the commands leave is checked as a person would load it.
 #include <gtest/gtest.h>
 
@@ -149,7 +150,19 @@ TEST(Readme, EveryCommandRunsVerbatim)
     ASSERT_FALSE(readme.empty());
     TempFolder dir;
     ASSERT_FALSE(dir.path().empty());
+    // The folder looks like the clone: its files and folders (read through
+    // links, so nothing in the source tree is written), with `build` this tree.
     ASSERT_EQ(symlink(UDOVOR_BINARY_DIR, (dir.path() + "/build").c_str()), 0);
+    if (DIR* src = opendir(UDOVOR_SOURCE_DIR)) {
+        while (const dirent* e = readdir(src)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == ".." || name == ".git" || name.compare(0, 5, "build") == 0)
+                continue;
+            ASSERT_EQ(symlink((std::string(UDOVOR_SOURCE_DIR) + "/" + name).c_str(), (dir.path() + "/" + name).c_str()), 0)
+                << name;
+        }
+        closedir(src);
+    }
 
     // One shell, as in the terminal of a person who follows the README: a
     // variable set in one block is there in the next. Each block tells its
