@@ -184,6 +184,9 @@ TEST_F(GrabTest, FailuresAndPartialCaptures)
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(std::string(c.message)), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(access(out.c_str(), F_OK) == 0, c.written) << c.what;
+        if (c.args[0] == "--frobnicate" || c.args[0] == "--timeout") {
+            EXPECT_EQ(r.err.find("(see --help)\n"), r.err.size() - 13) << "one line: " << r.err;
+        }
         if (c.written) {
             EXPECT_NE(ReadAll(out).find("\nT Titolo"), std::string::npos) << c.what;
         }

@@ -427,5 +427,8 @@ TEST_F(ImportTest, FailuresKeepTheEarlierFile)
         ProcessResult r = RunImport(u.args);
         EXPECT_EQ(r.status, u.status) << u.message;
         EXPECT_NE(r.err.find(u.message), std::string::npos) << r.err;
+        if (u.status == 2) {
+            EXPECT_EQ(r.err.find("(see --help)\n"), r.err.size() - 13) << "one line: " << r.err;
+        }
     }
 }

@@ -44,7 +44,7 @@ const char kUsage[] =
 
 int Usage(const std::string& problem)
 {
-    fprintf(stderr, "udovor-grab: %s\n%s", problem.c_str(), kUsage);
+    fprintf(stderr, "udovor-grab: %s (see --help)\n", problem.c_str());
     return kGrabUsage;
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: xmltv2epg [--output FILE] [--channels FILE] [--keep-unmapped] [--tz ZONE]\n"
+    "usage: xmltv2epg [-o|--output FILE] [--channels FILE] [--keep-unmapped] [--tz ZONE]\n"
     "                 [--charset NAME] [--lang CODE] [--clock T] XMLTVFILE\n"
     "Writes the guide of the XMLTV document XMLTVFILE (- for standard input; .gz\n"
     "read as such) as the plug-in's EPG data file FILE (default epg.dat).\n"
@@ -32,7 +32,7 @@ const char kUsage[] =
 
 int Usage(const std::string& problem)
 {
-    fprintf(stderr, "xmltv2epg: %s\n%s", problem.c_str(), kUsage);
+    fprintf(stderr, "xmltv2epg: %s (see --help)\n", problem.c_str());
     return 2;
 }
 
