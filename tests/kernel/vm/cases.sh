@@ -95,13 +95,13 @@ keep_guide plugin-steady
 # --- A transponder without summaries ---
 begin grab-nosum
 feed grab-nosum nosum.ts
-grab grab-nosum 90 --output /results/grab-nosum/epg.dat
+grab grab-nosum 60 --output /results/grab-nosum/epg.dat
 run_wait grab-nosum
 unfeed
 
 begin plugin-nosum
 feed plugin-nosum nosum.ts
-plugin plugin-nosum 90 "blue red green"
+plugin plugin-nosum 60 "blue red green"
 run_wait plugin-nosum
 unfeed
 keep_guide plugin-nosum
@@ -111,7 +111,7 @@ keep_guide plugin-nosum
 begin grab-lost
 cp /prev/guide.dat /results/grab-lost/epg.dat
 feed grab-lost demo.ts
-grab grab-lost 90 --output /results/grab-lost/epg.dat
+grab grab-lost 60 --output /results/grab-lost/epg.dat
 if wait_for /results/grab-lost/out.txt "reading titles" 30; then
     usleep 150000
     kill -USR1 "$FEEDER_PID"
@@ -124,7 +124,7 @@ unfeed
 begin plugin-lost
 cp /prev/guide.dat /hdd/epg.dat
 feed plugin-lost demo.ts
-plugin plugin-lost 90 "blue red green"
+plugin plugin-lost 60 "blue red green"
 if wait_for /results/plugin-lost/trace.jsonl "Reading titles" 30; then
     usleep 150000
     kill -USR1 "$FEEDER_PID"
