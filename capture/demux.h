@@ -19,6 +19,12 @@
 // The largest section a read delivers.
 const size_t kMaxSectionSize = 4096;
 
+// What a read gives besides a section's length (0: an empty read).
+const int kDemuxTimedOut = -1;     // no section within the filter's time-out
+const int kDemuxLostSections = -2; // sections were lost (the filter's buffer
+                                   // overflowed, or the stream fell out of step);
+                                   // the filter runs on and later reads can succeed
+
 // One opened demux: one filter at a time, one section per read.
 class DemuxSource {
 public:
@@ -26,8 +32,10 @@ public:
     // Negative on failure.
     virtual int SetFilter(const SectionFilter& f) = 0;
     virtual int Stop() = 0;
-    // One whole matching section into buf (at most size bytes): its length,
-    // or -1 when none came within the filter's time-out.
+    // One whole matching section into buf (at most size bytes): its length;
+    // kDemuxTimedOut when none came within the filter's time-out, after
+    // which the filter is ready again; kDemuxLostSections when sections
+    // went missing before this read.
     virtual int Read(uint8_t* buf, size_t size) = 0;
 };
 

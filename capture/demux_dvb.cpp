@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <linux/dvb/dmx.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "plugin/boxenv.h"
@@ -13,11 +16,22 @@ namespace {
 
 static_assert(DMX_FILTER_SIZE == kFilterSize, "filter sizes differ");
 
-class DvbDemux : public DemuxSource {
-public:
-    explicit DvbDemux(int fd) : fd_(fd) {}
-    ~DvbDemux() override { close(fd_); }
+const size_t kSectionHeaderSize = 3;
 
+class KernelDevice : public DvbDevice {
+public:
+    explicit KernelDevice(int fd) : fd_(fd) {}
+    ~KernelDevice() override { close(fd_); }
+
+    int Poll(int timeoutMs) override
+    {
+        struct pollfd p;
+        p.fd = fd_;
+        p.events = POLLIN | POLLPRI;
+        p.revents = 0;
+        return poll(&p, 1, timeoutMs);
+    }
+    ssize_t Read(uint8_t* buf, size_t size) override { return read(fd_, buf, size); }
     int SetFilter(const SectionFilter& f) override
     {
         // The box's record carries no mode bytes: all zero, a plain match.
@@ -30,25 +44,118 @@ public:
         p.flags = f.flags;
         return ioctl(fd_, DMX_SET_FILTER, &p);
     }
-
+    int Start() override { return ioctl(fd_, DMX_START); }
     int Stop() override { return ioctl(fd_, DMX_STOP); }
-
-    int Read(uint8_t* buf, size_t size) override
-    {
-        ssize_t n = read(fd_, buf, size);
-        return n < 0 ? -1 : static_cast<int>(n);
-    }
 
 private:
     int fd_;
 };
 
+class DvbDemux : public DemuxSource {
+public:
+    explicit DvbDemux(std::unique_ptr<DvbDevice> device) : dev_(std::move(device)) {}
+
+    int SetFilter(const SectionFilter& f) override
+    {
+        // No time-out would mean waiting for ever: the usual one instead.
+        timeoutMs_ = static_cast<int>(f.timeout ? f.timeout : kFilterTimeoutMs);
+        return dev_->SetFilter(f);
+    }
+
+    int Stop() override { return dev_->Stop(); }
+
+    int Read(uint8_t* buf, size_t size) override;
+
+private:
+    // A timed-out or overflowed filter delivers nothing more until it is
+    // started again; a restart also drops a section read half-way.
+    void Restart()
+    {
+        dev_->Stop();
+        dev_->Start();
+    }
+
+    std::unique_ptr<DvbDevice> dev_;
+    int timeoutMs_ = static_cast<int>(kFilterTimeoutMs);
+};
+
+int DvbDemux::Read(uint8_t* buf, size_t size)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
+    for (bool first = true;; first = false) {
+        // A retry waits only for what is left of the time-out.
+        long long left = timeoutMs_;
+        if (!first) {
+            auto us = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+            if (us <= 0) {  // interrupted or woken in vain until the end
+                Restart();
+                return kDemuxTimedOut;
+            }
+            left = (us + 999) / 1000;
+        }
+        int ready = dev_->Poll(static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            Restart();
+            return kDemuxTimedOut;
+        }
+        if (ready < 0)
+            return kDemuxTimedOut;
+
+        ssize_t n = dev_->Read(buf, size);
+        if (n < 0) {
+            switch (errno) {
+            case EINTR:
+            case EAGAIN:  // woken, but another reader or a restart took it
+                continue;
+            case EOVERFLOW:
+                Restart();
+                return kDemuxLostSections;
+            case ETIMEDOUT:
+                Restart();
+                return kDemuxTimedOut;
+            default:
+                return kDemuxTimedOut;
+            }
+        }
+        if (n == 0)
+            return 0;
+        if (!IsWholeSection(buf, static_cast<int>(n))) {
+            Restart();
+            return kDemuxLostSections;
+        }
+        return static_cast<int>(n);
+    }
+}
+
 }  // namespace
+
+bool IsWholeSection(const uint8_t* buf, int n)
+{
+    if (n < static_cast<int>(kSectionHeaderSize))
+        return false;
+    int length = (buf[1] & 0x0F) << 8 | buf[2];
+    return n == static_cast<int>(kSectionHeaderSize) + length;
+}
+
+std::unique_ptr<DemuxSource> DvbDemuxOver(std::unique_ptr<DvbDevice> device)
+{
+    return std::unique_ptr<DemuxSource>(new DvbDemux(std::move(device)));
+}
+
+std::unique_ptr<DvbDevice> KernelDvbDevice(int fd)
+{
+    return std::unique_ptr<DvbDevice>(new KernelDevice(fd));
+}
 
 std::unique_ptr<DemuxSource> OpenDvbDemux(const char* path)
 {
-    int fd = BoxOpen(path, O_RDWR);
+    // Non-blocking: poll() decides when to read, and a read never waits for
+    // the rest of a section that may not come.
+    int fd = BoxOpen(path, O_RDWR | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
-    return std::unique_ptr<DemuxSource>(new DvbDemux(fd));
+    return DvbDemuxOver(KernelDvbDevice(fd));
 }

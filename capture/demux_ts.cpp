@@ -42,6 +42,8 @@ public:
         active_ = true;
         assembling_ = false;
         lastCc_ = -1;
+        lost_ = false;
+        lostTold_ = false;
         pos_ = kTsPacketSize;  // the rest of the current packet was for the old filter
         return 0;
     }
@@ -88,6 +90,8 @@ private:
     bool newSections_ = false;      // sections may start from contEnd_ on
 
     int lastCc_ = -1;
+    bool lost_ = false;      // packets of the PID went missing or came damaged
+    bool lostTold_ = false;  // and a read said so since the last section
     bool assembling_ = false;
     bool complete_ = false;
     uint8_t sec_[kMaxSectionSize];
@@ -132,6 +136,7 @@ bool TsReplay::StartPacket()
         return false;
     if (p[1] & 0x80) {  // transport error: the payload cannot be trusted
         Discontinuity();
+        lost_ = true;
         return false;
     }
     bool unitStart = (p[1] & 0x40) != 0;
@@ -148,8 +153,10 @@ bool TsReplay::StartPacket()
     }
     if (lastCc_ >= 0 && cc == lastCc_)  // a repeated packet
         return false;
-    if (lastCc_ >= 0 && cc != ((lastCc_ + 1) & 0x0F))
+    if (lastCc_ >= 0 && cc != ((lastCc_ + 1) & 0x0F)) {
         assembling_ = false;
+        lost_ = true;
+    }
     lastCc_ = cc;
 
     if (!unitStart) {
@@ -234,6 +241,7 @@ int TsReplay::Read(uint8_t* buf, size_t size)
             if (complete_) {
                 complete_ = false;
                 if (SectionMatches(filter_, sec_, have_)) {
+                    lostTold_ = false;
                     size_t n = have_ < size ? have_ : size;
                     memcpy(buf, sec_, n);
                     return static_cast<int>(n);
@@ -247,6 +255,15 @@ int TsReplay::Read(uint8_t* buf, size_t size)
         pos_ = kTsPacketSize;
         if (!StartPacket())
             pos_ = kTsPacketSize;
+        if (lost_) {
+            // Told once per run of damage; the packet is taken up by the
+            // next read.
+            lost_ = false;
+            if (!lostTold_) {
+                lostTold_ = true;
+                return kDemuxLostSections;
+            }
+        }
     }
 }
 

@@ -7,7 +7,10 @@
 //     across packets, several in one packet, stuffing, adaptation fields,
 //     other PIDs and null packets between) and pass the filter under its mask;
 //   - a read that finds no matching section in a whole pass of the file fails
-//     at once, as the time-out of a real device would.
+//     at once, as the time-out of a real device would;
+//   - packets of the filter's PID that went missing inside the file (a jump
+//     of the continuity counter) or came with the transport error bit are
+//     lost sections: the next read says so, once until a section comes.
 #ifndef UDOVOR_CAPTURE_DEMUX_TS_H
 #define UDOVOR_CAPTURE_DEMUX_TS_H
 

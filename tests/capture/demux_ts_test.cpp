@@ -123,9 +123,10 @@ TEST_F(Replay, TheWrapIsADiscontinuity)
     Bytes file = tail;
     file.insert(file.end(), mid.bytes.begin(), mid.bytes.end());
     file.insert(file.end(), head.begin(), head.end());
-    // Counters: tail 1, small 0, head 0 would be a repeat: renumber small.
+    // Counters running on inside the file (tail 1, small 2, head 3): the
+    // only break is the wrap's.
     file[188 + 3] = static_cast<uint8_t>((file[188 + 3] & 0xF0) | 2);
-    file[2 * 188 + 3] = static_cast<uint8_t>((file[2 * 188 + 3] & 0xF0) | 0);
+    file[2 * 188 + 3] = static_cast<uint8_t>((file[2 * 188 + 3] & 0xF0) | 3);
     Write(file);
 
     int h = Open(0xD2, 0x90);
@@ -189,9 +190,33 @@ TEST_F(Replay, ContinuityJumpDropsTheSectionBeingReassembled)
     Write(file);
 
     int h = Open(0xD2, 0x90);
+    uint8_t buf[4096];
+    EXPECT_EQ(DemuxRead(h, buf, sizeof buf), kDemuxLostSections);  // told once
     EXPECT_EQ(Next(h), after);
     EXPECT_EQ(Next(h), big);
-    EXPECT_EQ(Next(h), after);  // the wrap drops nothing whole
+    EXPECT_EQ(DemuxRead(h, buf, sizeof buf), kDemuxLostSections);  // the jump again, on the next pass
+    EXPECT_EQ(Next(h), after);  // the wrap itself drops nothing whole
+    DemuxClose(h);
+}
+
+// A damaged packet (transport error bit) loses its section: the read says
+// so once, and the next clean copy comes whole.
+TEST_F(Replay, ADamagedPacketIsLostSections)
+{
+    Bytes big = Section(0x90, 400, 1);
+    std::vector<Bytes> p = ThreePackets(big);
+    p[1][1] = static_cast<uint8_t>(p[1][1] | 0x80);
+    std::vector<Bytes> again = ThreePackets(big);
+    for (int i = 0; i < 3; ++i)
+        SetCounter(again[i], 3 + i);
+    Write(Join({p[0], p[1], p[2], again[0], again[1], again[2]}));
+
+    int h = Open(0xD2, 0x90);
+    uint8_t buf[4096];
+    EXPECT_EQ(DemuxRead(h, buf, sizeof buf), kDemuxLostSections);
+    EXPECT_EQ(Next(h), big);
+    EXPECT_EQ(DemuxRead(h, buf, sizeof buf), kDemuxLostSections);  // the damage again, on the next pass
+    EXPECT_EQ(Next(h), big);
     DemuxClose(h);
 }
 
