@@ -137,6 +137,7 @@ gzip -dc <"$WORK/results.bin" 2>/dev/null | tar -xf - -C "$WORK/vm" 2>/dev/null 
 [ ! -f "$WORK/vm/no-adapter" ] || { cat "$WORK/console.txt" >&2; die "the test adapter did not come up"; }
 
 verdict "$WORK/vm" "$R"
+figures "$WORK/vm" $(($(stat -c %s "$S/demo.ts") / 188))
 ended=$(date +%s.%N)
 awk -v s="$started" -v v0="$vm_start" -v v1="$vm_end" -v e="$ended" \
     -v boot="$(cat "$WORK/vm/boot-seconds")" -v inside="$(cat "$WORK/vm/end-seconds")" 'BEGIN {

@@ -20,6 +20,8 @@ seen() {
     [ ! -f "$d/feeder.txt" ] || tail -n 1 "$d/feeder.txt" | sed 's/^udovor-feeder:/; feeder:/'
 }
 
+# The grabber's lines without the paths, which differ between here and there.
+paths_out() { grep -vE '^udovor-grab: (reading|writing) /' "$1" || true; }
 same_file() { [ -f "$1" ] && [ -f "$2" ] && cmp -s "$1" "$2"; }
 boxes() { grep '"ev":"box"' "$1" 2>/dev/null || true; }
 status_of() { cat "$1/status" 2>/dev/null || echo none; }
@@ -41,7 +43,7 @@ verdict() {
     c=grab-nosum
     if [ "$(status_of "$V/$c")" = "$(status_of "$R/$c")" ] && within "$V/$c" 40 &&
         same_file "$V/$c/epg.dat" "$R/$c/epg.dat" &&
-        diff -q <(tail -n +2 "$V/$c/out.txt") <(tail -n +2 "$R/$c/out.txt") >/dev/null; then
+        diff -q <(paths_out "$V/$c/out.txt") <(paths_out "$R/$c/out.txt") >/dev/null; then
         pass "$c" "as on the file; $(seen "$V/$c")"
     else
         fail "$c" "on the file: $(seen "$R/$c"); here: $(seen "$V/$c")"
@@ -122,4 +124,26 @@ verdict() {
 verdict_summary() {
     echo "check-kernel: $PASSED passed, $FAILED failed"
     [ "$FAILED" = 0 ]
+}
+
+# figures VM_RESULTS PACKETS_PER_PASS: the capture time on the kernel beside
+# the time the broadcast needs to bring each carousel round once (a title
+# turn and a summary turn are each one pass over the demo stream).
+figures() {
+    local V=$1 per=$2 c
+    for c in grab-steady plugin-steady; do
+        [ -f "$V/$c/feeder.txt" ] || continue
+        tail -n 1 "$V/$c/feeder.txt" | awk -v per="$per" -v cap="$(cat "$V/$c/seconds")" -v c="$c" '
+            { pk = $2; s = $5; mbit = $7 }
+            END {
+                if (pk == 0 || s == 0) exit
+                pass = per / (pk / s)
+                printf "check-kernel: %s: capture %.2f s at %.2f Mbit/s; one pass of the carousels %.2f s, a title turn and a summary turn %.2f s: %.1f x\n",
+                    c, cap, mbit, pass, 2 * pass, cap / (2 * pass)
+            }'
+    done
+    for c in grab-bursts-sparse grab-bursts-often; do
+        [ -f "$V/$c/out.txt" ] || continue
+        echo "check-kernel: $c: turns read again: $(grep -ciE 'again|re-read' "$V/$c/out.txt")"
+    done
 }
