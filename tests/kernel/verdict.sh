@@ -15,7 +15,7 @@ seen() {
     printf 'status %s after %s s' "$(cat "$d/status" 2>/dev/null || echo none)" "$(cat "$d/seconds" 2>/dev/null || echo '?')"
     [ ! -f "$d/out.txt" ] || grep -iE 'error|warning|incomplete|lost|again' "$d/out.txt" | head -n 4 |
         tr '\n' ';' | sed 's/^/; said: /'
-    [ ! -f "$d/trace.jsonl" ] || grep '"ev":"box"' "$d/trace.jsonl" | sed 's/.*"text":"\([^"]*\)".*/\1/' |
+    [ ! -f "$d/trace.jsonl" ] || grep '"ev":"box"' "$d/trace.jsonl" | sed 's/.*"text":"\([^"]*\)".*/\1/' | cut -c1-40 |
         head -n 4 | tr '\n' ';' | sed 's/^/; boxes: /'
     [ ! -f "$d/feeder.txt" ] || tail -n 1 "$d/feeder.txt" | sed 's/^udovor-feeder:/; feeder:/'
 }
@@ -127,8 +127,9 @@ verdict_summary() {
 }
 
 # figures VM_RESULTS PACKETS_PER_PASS: the capture time on the kernel beside
-# the time the broadcast needs to bring each carousel round once (a title
-# turn and a summary turn are each one pass over the demo stream).
+# its limit: the five tables are read in turn, and in the demo stream each
+# (TOT, titles, themes, channel names, summaries) comes round once per pass
+# over the file, so one turn of each is five passes at the feeder's rate.
 figures() {
     local V=$1 per=$2 c
     for c in grab-steady plugin-steady; do
@@ -138,8 +139,8 @@ figures() {
             END {
                 if (pk == 0 || s == 0) exit
                 pass = per / (pk / s)
-                printf "check-kernel: %s: capture %.2f s at %.2f Mbit/s; one pass of the carousels %.2f s, a title turn and a summary turn %.2f s: %.1f x\n",
-                    c, cap, mbit, pass, 2 * pass, cap / (2 * pass)
+                printf "check-kernel: %s: capture %.2f s at %.2f Mbit/s; one pass %.2f s, one turn of each table in turn %.2f s: %.2f x\n",
+                    c, cap, mbit, pass, 5 * pass, cap / (5 * pass)
             }'
     done
     for c in grab-bursts-sparse grab-bursts-often; do
