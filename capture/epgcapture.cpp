@@ -1,8 +1,10 @@
 #include "capture/epgcapture.h"
 
-#include <cstdio>
+#include <sys/stat.h>
+
 #include <cstring>
 
+#include "plugin/boxenv.h"
 #include "plugin/settings.h"
 
 EpgCapture::EpgCapture() : cap_(new CaptureData)
@@ -22,9 +24,86 @@ void EpgCapture::SetDevicePath(const char* path)
     CopyText(demuxDevice_, path ? path : "", sizeof demuxDevice_);
 }
 
-void EpgCapture::statusmsg(const char* text, int number)
+namespace {
+
+bool FileExists(const char* name)
 {
-    char buf[1000];
-    snprintf(buf, sizeof buf, "%s%d", text ? text : "", number);
-    statusmsg(buf);
+    struct stat st;
+    return name && *name && stat(BoxPath(name).c_str(), &st) == 0;
+}
+
+// Whether the writer would write at least one event: a title of a channel
+// slot that has not ended by now.
+bool AnyEventToWrite(const CaptureData& cap, long now)
+{
+    int channels = cap.channelCount < kChannelSlots ? cap.channelCount : kChannelSlots;
+    for (int i = 0; i < cap.titleCount; ++i) {
+        const TitleRecord& t = *cap.titles[i];
+        if (t.channelIndex < channels && static_cast<long>(t.start) + t.duration > now)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CaptureEnd EpgCapture::Run(const char* fileName)
+{
+    // The records of an earlier run are not needed any more.
+    cap_->ClearTitles();
+    cap_->ClearSummaries();
+    cap_->ClearMarkers();
+
+    StepStarted(CaptureStep::kTimeOffset);
+    if (GetTimeOffset() == -1) {
+        StepFailed(CaptureStep::kTimeOffset, false);
+        return CaptureEnd::kFailed;
+    }
+    if (maxClockCorrection_ >= 0 && (clockCorrection_ > maxClockCorrection_ || clockCorrection_ < -maxClockCorrection_))
+        return CaptureEnd::kClockRefused;
+
+    StepStarted(CaptureStep::kTitles);
+    if (GetTitles() != 0) {
+        StepFailed(CaptureStep::kTitles, lostSections_);
+        return lostSections_ ? CaptureEnd::kSectionsLost : CaptureEnd::kFailed;
+    }
+
+    bool partial = false;
+    if (StepWanted(CaptureStep::kThemes)) {
+        StepStarted(CaptureStep::kThemes);
+        if (GetThemes() != 0) {
+            StepFailed(CaptureStep::kThemes, false);
+            partial = true;
+        }
+    }
+
+    StepStarted(CaptureStep::kChannelNames);
+    if (GetChannelNames() != 0) {
+        StepFailed(CaptureStep::kChannelNames, false);
+        return CaptureEnd::kFailed;
+    }
+
+    if (StepWanted(CaptureStep::kSummaries)) {
+        StepStarted(CaptureStep::kSummaries);
+        if (GetSummaries() != 0) {
+            StepFailed(CaptureStep::kSummaries, lostSections_);
+            partial = true;
+        }
+    }
+
+    StepStarted(CaptureStep::kSaving);
+    long now = static_cast<long>(BoxTime());
+    // A capture without a single event would replace a guide with an empty
+    // one: the earlier file is kept instead.
+    bool empty = !AnyEventToWrite(*cap_, now);
+    if (empty && cap_->AnyMarker() && FileExists(fileName)) {
+        NothingCaptured();
+        StepFailed(CaptureStep::kSaving, false);
+        return CaptureEnd::kNothingCaptured;
+    }
+    if (Save(fileName, now) != 0) {
+        StepFailed(CaptureStep::kSaving, false);
+        return CaptureEnd::kFailed;
+    }
+    return empty ? CaptureEnd::kNothingCaptured : partial ? CaptureEnd::kPartial : CaptureEnd::kDone;
 }

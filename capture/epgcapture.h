@@ -1,9 +1,10 @@
 // One capture of the broadcaster's guide, without a screen: the table reads
 // (time offset, titles, themes, channel names, summaries), each a whole
-// open / filter / read / stop / close on the demux device, and the writer of
-// the EPG data file. Errors go to myerror (the plug-in's box, a console
-// line in the command-line grabber); status texts and running counts go to
-// the virtual hooks, which the download window turns into its label.
+// open / filter / read / stop / close on the demux device, the writer of
+// the EPG data file, and Run, the one sequence of them. The readers' errors
+// go to myerror (the plug-in's box, a console line in the command-line
+// grabber); progress goes to the virtual hooks, which the download window
+// turns into its label and boxes and the grabber into its console lines.
 #ifndef UDOVOR_CAPTURE_EPGCAPTURE_H
 #define UDOVOR_CAPTURE_EPGCAPTURE_H
 
@@ -16,13 +17,38 @@
 const int kDemuxPathSize = 1000;
 const int kSectionBufferSize = 4098;  // a full read and room for a terminator
 
-// A carousel read never waits for ever: this many failed reads in a row
-// (each up to the filter's 5 s time-out) end it, which outlasts a short
-// dropout of the signal...
+// The bounds of a carousel read, which must neither wait for ever nor
+// pass a turn with holes for a whole one:
+//   - this many failed reads in a row (each up to the filter's 5 s
+//     time-out) end it, which outlasts a short dropout of the signal;
 const int kMaxFailedReads = 5;
-// ...and a turn that has not come round after this many sections (more
-// than the records can hold) is given up.
+//   - a turn that has not come round after this many sections (more than
+//     the records can hold) is given up;
 const int kMaxTurnSections = 2 * (kMaxTitles + kMarkerDays * kMarkerHours);
+//   - a turn that lost sections is read again this many times at most: a
+//     reader that fell behind once (a burst, a box left open while the
+//     broadcast went on) gets a clean turn at the next try, while one that
+//     loses sections turn after turn (a receiver too slow for the stream,
+//     reception that keeps breaking up) would otherwise never end.
+const int kMaxTurnRereads = 3;
+//   - a single-section read (time offset, channel names, themes) passes over
+//     this many reports of lost sections: they may have been another
+//     table's, and the table's own section comes round again.
+const int kMaxLostReports = 3;
+
+// The steps of a capture, in their order.
+enum class CaptureStep { kTimeOffset, kTitles, kThemes, kChannelNames, kSummaries, kSaving };
+
+// How a Run ended.
+enum class CaptureEnd {
+    kDone,             // the file written with everything asked for
+    kPartial,          // written, without the themes or (some of) the summaries
+    kFailed,           // a step failed: nothing written
+    kSectionsLost,     // the titles lost sections in every turn: nothing written
+    kClockRefused,     // the clock correction is beyond the bound: nothing written
+    kNothingCaptured,  // no event: the earlier file kept, or the header-only file
+                       // written where none was
+};
 
 class EpgCapture {
 public:
@@ -31,12 +57,33 @@ public:
     EpgCapture(const EpgCapture&) = delete;
     EpgCapture& operator=(const EpgCapture&) = delete;
 
-    // Status texts of the reads and the writer.
-    virtual void statusmsg(const char* text) = 0;
-    virtual void statusmsg(const char* text, int number);  // "%s%d"
+    // The whole capture into fileName: time offset, titles, themes, channel
+    // names, summaries, save, each step told to the hooks below.
+    CaptureEnd Run(const char* fileName);
+    // A clock correction beyond this many seconds either way is refused
+    // (negative: none is).
+    void SetMaxClockCorrection(long seconds) { maxClockCorrection_ = seconds; }
+
+    // Progress hooks.
+    virtual void StepStarted(CaptureStep /*step*/) {}
+    // Whether an optional step (themes, summaries) is to run; asked when
+    // its turn comes.
+    virtual bool StepWanted(CaptureStep /*step*/) { return true; }
+    // After the reader's own box: the step failed (for the summaries and
+    // the themes the capture goes on). sectionsLost: it lost sections in
+    // every turn.
+    virtual void StepFailed(CaptureStep /*step*/, bool /*sectionsLost*/) {}
+    // The broadcast's UTC against the box clock, in whole hours (seconds).
+    virtual void ClockCorrected(int /*seconds*/) {}
+    // A turn lost sections and is read again (the reread-th time).
+    virtual void TurnReread(CaptureStep /*step*/, int /*reread*/) {}
     // A title or summary record was added: the count so far.
     virtual void TitleCounted(int /*count*/) {}
     virtual void SummaryCounted(int /*count*/) {}
+    // The writer starts on channel slot c.
+    virtual void ChannelWriting(int /*slot*/) {}
+    // The capture holds no event, and the earlier file is kept.
+    virtual void NothingCaptured() {}
 
     // Table reads, each a whole open / filter / read / stop / close.
     int SetFiltSection(int handle, unsigned short pid, unsigned char tableId);
@@ -58,6 +105,8 @@ public:
     const CaptureData& capture() const { return *cap_; }
     const char* GetDevicePath() const { return demuxDevice_; }
     void SetDevicePath(const char* path);
+    // The last time offset read's clock correction (seconds).
+    int clockCorrection() const { return clockCorrection_; }
 
 private:
     // Opens the device and sets the filter: a handle, or -1 after the
@@ -65,9 +114,15 @@ private:
     int OpenTable(const char* openFailText, uint16_t pid, uint8_t tableId);
     void CloseTable(int handle);
     int ReadSection(int handle);
+    // The same, passing over reports of lost sections.
+    int ReadOneSection(int handle);
+    int Save(const char* fileName, long now);
 
     char demuxDevice_[kDemuxPathSize];
     uint8_t sectionBuffer_[kSectionBufferSize];
+    bool lostSections_ = false;  // the last carousel read gave up for lost sections
+    int clockCorrection_ = 0;
+    long maxClockCorrection_ = -1;
     // The big tables live on the heap: a download window is a local object
     // of its opener.
     std::unique_ptr<CaptureData> cap_;

@@ -48,12 +48,20 @@ int EpgCapture::ReadSection(int handle)
     return DemuxRead(handle, sectionBuffer_, kMaxSectionSize);
 }
 
+int EpgCapture::ReadOneSection(int handle)
+{
+    int n = ReadSection(handle);
+    for (int lost = 0; n == kDemuxLostSections && lost < kMaxLostReports; ++lost)
+        n = ReadSection(handle);
+    return n;
+}
+
 int EpgCapture::ParseTOT()
 {
     int handle = OpenTable("Cannot open DEMUX DEVICE", kTotPid, kTotTableId);
     if (handle < 0)
         return -1;
-    int n = ReadSection(handle);
+    int n = ReadOneSection(handle);
     CloseTable(handle);
     if (n <= 0) {
         myerror("Error while reading Time Offset Table");
@@ -65,7 +73,8 @@ int EpgCapture::ParseTOT()
     if (!tot.haveUtc)
         return -1;
     int correction = ClockCorrection(tot.utc, now);
-    statusmsg("UTC Offset = ", correction);
+    clockCorrection_ = correction;
+    ClockCorrected(correction);
     if (found != 0)
         return -1;
     cap_->offsets.currentOffset = EntryLocalOffset(&tot.entry) + correction;
@@ -120,7 +129,7 @@ int EpgCapture::GetChannelNames()
     int handle = OpenTable("DEMUX DEVICE : ", kMhwTablePid, kChannelTableId);
     if (handle < 0)
         return -1;
-    int n = ReadSection(handle);
+    int n = ReadOneSection(handle);
     CloseTable(handle);
     if (n <= 0) {
         myerror("Error while reading channels names");
@@ -142,7 +151,7 @@ int EpgCapture::GetThemes()
     int handle = OpenTable("DEMUX DEVICE ", kMhwTablePid, kThemeTableId);
     if (handle < 0)
         return -1;
-    int n = ReadSection(handle);
+    int n = ReadOneSection(handle);
     CloseTable(handle);
     if (n <= 0) {
         myerror("Error while reading themes");
@@ -154,6 +163,10 @@ int EpgCapture::GetThemes()
 
 int EpgCapture::SaveEpgData(const char* fileName)
 {
-    return WriteEpgFile(*cap_, fileName, static_cast<long>(BoxTime()),
-                        [this](int c) { statusmsg("Writing Chan:", c); });
+    return Save(fileName, static_cast<long>(BoxTime()));
+}
+
+int EpgCapture::Save(const char* fileName, long now)
+{
+    return WriteEpgFile(*cap_, fileName, now, [this](int c) { ChannelWriting(c); });
 }

@@ -49,13 +49,14 @@ void EPGReader::statusmsg(const char* text, int number)
     statusmsg(buf);
 }
 
+// The text shown, in a box, when a capture without a single event would
+// have replaced the guide on the box.
+const char kNothingCapturedText[] = "Nothing was captured: the previous guide is kept";
+// Shown before "Error GetTitles" when every turn of the titles lost sections.
+const char kTitlesLostText[] = "Sections of the titles were lost in every turn";
+
 void EPGReader::DoDownloadEPG()
 {
-    // The records of an earlier Go! are not needed any more.
-    capture().ClearTitles();
-    capture().ClearSummaries();
-    capture().ClearMarkers();
-
     char device[1000];
     CopyText(device, ReadINIValue("dvbDevice", "/dev/dvb/card0/demux0"), sizeof device);
     statusmsg(device);
@@ -65,37 +66,78 @@ void EPGReader::DoDownloadEPG()
         return;
     }
     SetDevicePath(device);
+    Run(outputFilename_);
+}
 
-    statusmsg(ReadINIValue("lbReadingTimeOffset", "Reading time offset..."));
-    if (GetTimeOffset() == -1) {
-        myerror("Error GetTimeOffset");
-        return;
-    }
-
-    statusmsg(ReadINIValue("lbReadingTitles", "Reading titles..."));
-    if (GetTitles() != 0) {
-        myerror("Error GetTitles");
-        return;
-    }
-
-    if (ReadINIInt("noThemes", "0") == 0) {
+void EPGReader::StepStarted(CaptureStep step)
+{
+    switch (step) {
+    case CaptureStep::kTimeOffset:
+        statusmsg(ReadINIValue("lbReadingTimeOffset", "Reading time offset..."));
+        break;
+    case CaptureStep::kTitles:
+        statusmsg(ReadINIValue("lbReadingTitles", "Reading titles..."));
+        break;
+    case CaptureStep::kThemes:
         statusmsg(ReadINIValue("lbReadingThemes", "Reading themes..."));
-        GetThemes();
-    }
-
-    statusmsg(ReadINIValue("lbReadingChannelNames", "Reading Channel Names..."));
-    if (GetChannelNames() != 0) {
-        myerror("Error GetChannelNames");
-        return;
-    }
-
-    if (ReadINIInt("noSummaries", "0") == 0) {
+        break;
+    case CaptureStep::kChannelNames:
+        statusmsg(ReadINIValue("lbReadingChannelNames", "Reading Channel Names..."));
+        break;
+    case CaptureStep::kSummaries:
         statusmsg(ReadINIValue("lbReadingSummaries", "Reading Summaries..."));
-        if (GetSummaries() != 0)
-            myerror("Error GetSummaries");
+        break;
+    case CaptureStep::kSaving:
+        statusmsg("Saving data...");
+        break;
     }
+}
 
-    statusmsg("Saving data...");
-    if (SaveEpgData(outputFilename_) != 0)
+bool EPGReader::StepWanted(CaptureStep step)
+{
+    if (step == CaptureStep::kThemes)
+        return ReadINIInt("noThemes", "0") == 0;
+    if (step == CaptureStep::kSummaries)
+        return ReadINIInt("noSummaries", "0") == 0;
+    return true;
+}
+
+void EPGReader::StepFailed(CaptureStep step, bool sectionsLost)
+{
+    switch (step) {
+    case CaptureStep::kTimeOffset:
+        myerror("Error GetTimeOffset");
+        break;
+    case CaptureStep::kTitles:
+        if (sectionsLost)
+            myerror(kTitlesLostText);
+        myerror("Error GetTitles");
+        break;
+    case CaptureStep::kThemes:  // the reader's own box says it
+        break;
+    case CaptureStep::kChannelNames:
+        myerror("Error GetChannelNames");
+        break;
+    case CaptureStep::kSummaries:
+        myerror("Error GetSummaries");
+        break;
+    case CaptureStep::kSaving:
         myerror("Cannot save data");
+        break;
+    }
+}
+
+void EPGReader::ClockCorrected(int seconds)
+{
+    statusmsg("UTC Offset = ", seconds);
+}
+
+void EPGReader::ChannelWriting(int slot)
+{
+    statusmsg("Writing Chan:", slot);
+}
+
+void EPGReader::NothingCaptured()
+{
+    myerror(kNothingCapturedText);
 }

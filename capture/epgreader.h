@@ -1,6 +1,8 @@
 // The download window: captures the broadcaster's guide into an EPG data
 // file, and holds the whole capture while it lives. The capture itself is
-// EpgCapture's; the window adds the status label and the two buttons.
+// EpgCapture's; the window adds the status label and the two buttons, and
+// turns the capture's progress into the label's texts and the driver's
+// boxes.
 #ifndef UDOVOR_CAPTURE_EPGREADER_H
 #define UDOVOR_CAPTURE_EPGREADER_H
 
@@ -19,11 +21,19 @@ public:
     void SetFilename(const char* name);
     void DoDownloadEPG();
 
-    void statusmsg(const char* text) override;
-    void statusmsg(const char* text, int number) override;  // "%s%d"
+    void statusmsg(const char* text);
+    void statusmsg(const char* text, int number);  // "%s%d"
 
     const char* GetFilename() const { return outputFilename_; }
     eLabel* statusLabel() const { return status_; }
+
+protected:
+    void StepStarted(CaptureStep step) override;
+    bool StepWanted(CaptureStep step) override;
+    void StepFailed(CaptureStep step, bool sectionsLost) override;
+    void ClockCorrected(int seconds) override;
+    void ChannelWriting(int slot) override;
+    void NothingCaptured() override;
 
 private:
     eLabel* status_;

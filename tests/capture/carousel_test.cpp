@@ -265,3 +265,117 @@ TEST_F(Carousel, ASummaryTurnThatNeverComesRoundEnds)
     EXPECT_EQ(cap().summaryCount, kMaxSummaries);
     EXPECT_EQ(cap().summaries[0]->programId, 2u);
 }
+
+// Reads that say sections were lost: the turn does not count and is read
+// again from the next marker, up to kMaxTurnRereads times; no box for the
+// loss itself.
+TEST_F(Carousel, ATitleTurnThatLostSectionsIsReadAgainFromTheNextMarker)
+{
+    Marker(kSun09);
+    Title(TitleOn(1, kSun12, "Dropped with its turn", 1));
+    TitleRead(kDemuxLostSections);
+    Title(TitleOn(1, kSun12, "Also dropped", 2));
+    Marker(kSun10);  // the turn begins again here
+    Title(TitleOn(1, kSun12, "A", 3));
+    Marker(kSun09);
+    Title(TitleOn(1, kSun12, "B", 4));
+    Marker(kSun10);  // and ends here
+    Title(TitleOn(1, kSun12, "Not read", 5));
+    ScriptedRun run;
+    ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
+    EXPECT_TRUE(run.boxes().empty());
+    ASSERT_EQ(cap().titleCount, 2);
+    EXPECT_EQ(cap().titles[0]->programId, 3u);
+    EXPECT_EQ(cap().titles[1]->programId, 4u);
+    EXPECT_EQ(cap().hourMarkers[0][10], 0);
+    EXPECT_EQ(cap().hourMarkers[0][9], 1);
+    EXPECT_EQ(Markers(cap()), 2);
+    EXPECT_EQ(fake.Pending(kTitlePid, kTitleTableId), 1u);
+}
+
+// A repetition of the first marker after a loss does not end the turn: it
+// begins a new one.
+TEST_F(Carousel, ALossJustBeforeTheEndOfATitleTurn)
+{
+    Marker(kSun09);
+    Title(TitleOn(1, kSun12, "One", 1));
+    TitleRead(kDemuxLostSections);
+    Marker(kSun09);
+    Title(TitleOn(1, kSun12, "One", 1));
+    Marker(kSun09);
+    ScriptedRun run;
+    ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
+    EXPECT_EQ(cap().titleCount, 1);
+    EXPECT_EQ(fake.Pending(kTitlePid, kTitleTableId), 0u);
+}
+
+TEST_F(Carousel, TitlesThatLoseSectionsInEveryTurnFail)
+{
+    Marker(kSun09);
+    Title(TitleOn(1, kSun12, "One", 1));
+    TitleRead(kDemuxLostSections);
+    Title(TitleOn(1, kSun12, "Two", 2));
+    fake.SetLoop(kTitlePid, kTitleTableId, true);
+    ScriptedRun run;
+    EXPECT_EQ(Run(run, &EPGReader::GetTitles), -1);
+    EXPECT_TRUE(run.boxes().empty());  // the driver tells
+    // The first turn and kMaxTurnRereads more, each 4 reads, then the marker
+    // that would begin one more.
+    EXPECT_EQ(fake.reads, 4 * (1 + kMaxTurnRereads) + 1);
+}
+
+// A demux that only ever reports lost sections, before the first marker
+// or summary and within a turn: every read ends within its bounds.
+TEST_F(Carousel, ADemuxThatOnlyLosesSectionsEnds)
+{
+    TitleRead(kDemuxLostSections);
+    fake.SetLoop(kTitlePid, kTitleTableId, true);
+    ScriptedRun titles;
+    EXPECT_EQ(Run(titles, &EPGReader::GetTitles), -1);
+    EXPECT_EQ(BoxTexts(titles), std::vector<std::string>{"Not on EPG Channel!"});
+
+    Summary(1, "First");
+    SummaryRead(kDemuxLostSections);
+    fake.SetLoop(kSummaryPid, kSummaryTableId, true, 1);
+    ScriptedRun summaries;
+    EXPECT_EQ(Run(summaries, &EPGReader::GetSummaries), 1);
+    EXPECT_EQ(BoxTexts(summaries), std::vector<std::string>{"The summaries carousel did not come round"});
+    EXPECT_LE(fake.reads, 2 * (kMaxTurnSections + 2));
+}
+
+TEST_F(Carousel, ASummaryTurnThatLostSectionsIsReadAgainFromTheEndMark)
+{
+    Summary(1, "First");  // the end mark
+    Summary(2, "Dropped with its turn");
+    SummaryRead(kDemuxLostSections);
+    Summary(1, "First");  // ends the broken turn; a new one begins
+    Summary(2, "Second");
+    SummaryRead(-1);      // a failed read is no loss
+    Summary(3, "Third");
+    Summary(1, "First");
+    ScriptedRun run;
+    ASSERT_EQ(Run(run, &EPGReader::GetSummaries), 0);
+    EXPECT_TRUE(run.boxes().empty());
+    ASSERT_EQ(cap().summaryCount, 3);
+    EXPECT_EQ(cap().summaries[0]->programId, 2u);
+    EXPECT_EQ(cap().summaries[2]->programId, 1u);
+}
+
+// No clean turn within the bound: the summaries of the last turn stay, as
+// after a failed read.
+TEST_F(Carousel, SummariesThatLoseSectionsInEveryTurnKeepTheLastTurn)
+{
+    Summary(1, "First");
+    Summary(2, "Second");
+    SummaryRead(kDemuxLostSections);
+    Summary(3, "Third");
+    fake.SetLoop(kSummaryPid, kSummaryTableId, true);
+    ScriptedRun run;
+    EXPECT_EQ(Run(run, &EPGReader::GetSummaries), 1);
+    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Error reading summaries"});
+    ASSERT_EQ(cap().summaryCount, 3);
+    EXPECT_EQ(cap().summaries[0]->programId, 2u);
+    EXPECT_EQ(cap().summaries[1]->programId, 3u);
+    EXPECT_EQ(cap().summaries[2]->programId, 1u);
+    EXPECT_EQ(fake.reads, 4 * (1 + kMaxTurnRereads) + 1);
+}

@@ -338,3 +338,84 @@ TEST_F(Download, FromAFileThatIsNoStream)
                                                         "Cannot open DEMUX DEVICE", "Error GetTimeOffset"}));
     EXPECT_FALSE(root.exists(kEpg));
 }
+
+// Sections lost in a turn of each carousel: each turn is read again, and the
+// file is the one of an undisturbed capture.
+TEST_F(Download, TurnsThatLostSectionsGiveTheUndisturbedFile)
+{
+    AddTot();
+    Bytes m09 = sect::MarkerSection(kSun09), m03 = sect::MarkerSection(kMon03);
+    Bytes news = sect::TitleSection(TitleOn(2, kSun12, "News", 101));
+    Bytes film = sect::TitleSection(TitleOn(1, kSun20, "Film", 102));
+    Bytes morning = sect::TitleSection(TitleOn(1, kSun09, "Morning", 103));
+    Bytes night = sect::TitleSection(TitleOn(1, kMon03, "Night", 104, 0));
+    Bytes running = sect::TitleSection(TitleOn(2, kSun10, "Running", 105, 1, 120));
+    for (const Bytes& b : {m09, news, film})
+        fake.AddSection(kTitlePid, b);
+    fake.AddReadResult(kTitlePid, kTitleTableId, kDemuxLostSections);
+    for (const Bytes& b : {morning, m03, night, running, m09, news, film, morning, m03})
+        fake.AddSection(kTitlePid, b);
+    AddThemes();
+    AddChannels();
+    fake.AddReadResult(kSummaryPid, kSummaryTableId, kDemuxLostSections);  // before the first: nothing lost
+    fake.AddSection(kSummaryPid, sect::SummarySection(101, {}, "Today's news"));
+    fake.AddReadResult(kSummaryPid, kSummaryTableId, kDemuxLostSections);
+    AddSummaries();
+    ScriptedRun run;
+    Go(run);
+    EXPECT_TRUE(run.boxes().empty());
+    EXPECT_EQ(root.read(kEpg), StandardFile());
+}
+
+TEST_F(Download, TitlesThatLoseSectionsInEveryTurnKeepTheGuide)
+{
+    AddTot();
+    fake.AddSection(kTitlePid, sect::MarkerSection(kSun09));
+    fake.AddSection(kTitlePid, sect::TitleSection(TitleOn(1, kSun20, "Film", 102)));
+    fake.AddReadResult(kTitlePid, kTitleTableId, kDemuxLostSections);
+    fake.SetLoop(kTitlePid, kTitleTableId, true);
+    AddThemes();
+    AddChannels();
+    AddSummaries();
+    root.write(kEpg, "old\n");
+    ScriptedRun run;
+    Go(run);
+    EXPECT_EQ(BoxTexts(run),
+              (std::vector<std::string>{"Sections of the titles were lost in every turn", "Error GetTitles"}));
+    EXPECT_EQ(root.read(kEpg), "old\n");
+}
+
+// A capture without a single event to write (here: every title has ended)
+// does not replace an earlier guide; where there is none, the header-only
+// file is written as always.
+TEST_F(Download, NothingCapturedKeepsTheEarlierGuide)
+{
+    for (bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "an earlier guide" : "no earlier guide");
+        FakeDemux local;
+        local.Install();
+        local.AddSection(kTotPid, sect::Tot(kNow, sect::LtoDescriptor({Italy()})));
+        local.AddSection(kTitlePid, sect::MarkerSection(kSun09));
+        local.AddSection(kTitlePid, sect::TitleSection(TitleOn(1, kSun09, "Morning", 103)));
+        local.AddSection(kTitlePid, sect::MarkerSection(kSun09));
+        local.AddSection(kMhwTablePid, sect::ThemeSection({0, 1}, {"Generic", "Movie", "Drama"}));
+        local.AddSection(kMhwTablePid, sect::ChannelSection({{301, "Uno"}}));
+        local.AddSection(kSummaryPid, sect::SummarySection(103, {}, "Morning"));
+        local.AddSection(kSummaryPid, sect::SummarySection(103, {}, "Morning"));
+        if (earlier)
+            root.write(kEpg, StandardFile());
+        else
+            root.remove(kEpg);
+        ScriptedRun run;
+        Go(run);
+        if (earlier) {
+            EXPECT_EQ(BoxTexts(run), (std::vector<std::string>{"Nothing was captured: the previous guide is kept",
+                                                               "Cannot save data"}));
+            EXPECT_EQ(root.read(kEpg), StandardFile());
+            EXPECT_EQ(texts.back(), "Saving data...");  // the writer never ran
+        } else {
+            EXPECT_TRUE(run.boxes().empty());
+            EXPECT_EQ(root.read(kEpg), "GC 3600\nGN 7200\nGT 1711846800\n");
+        }
+    }
+}

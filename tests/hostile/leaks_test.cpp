@@ -39,7 +39,7 @@ protected:
         AddTot();
         fake.AddSection(kTitlePid, sect::MarkerSection(kSun09));
         for (uint32_t i = 0; i < 2000; ++i)
-            fake.AddSection(kTitlePid, sect::TitleSection(TitleOn(1 + i % 2, kSun10, "T" + std::to_string(i), i)));
+            fake.AddSection(kTitlePid, sect::TitleSection(TitleOn(1 + i % 2, kSun12, "T" + std::to_string(i), i)));
         fake.AddSection(kTitlePid, sect::MarkerSection(kSun09));
         AddThemes();
         AddChannels();
@@ -69,7 +69,7 @@ TEST_F(HostileLeaks, ASecondGoReleasesTheFirstOnesRecords)
         const size_t two = BytesInUse() - before;
         EXPECT_LT(two, one + one / 4) << "the first Go!'s records are still held";
     });
-    EXPECT_TRUE(run.boxes().empty());
+    EXPECT_EQ(BoxTexts(run), std::vector<std::string>());
 }
 
 // Browse a channel, program a recording, open the download window and press

@@ -102,7 +102,7 @@ TEST_F(GrabTest, TellsEachStageWithTheCounts)
         "  channels: " + std::to_string(guide.channels.size()),
         "udovor-grab: reading summaries...",
         "  summaries: " + std::to_string(guide.summaries.size()),
-        "udovor-grab: writing " + dir / "epg.dat" + "...",
+        "udovor-grab: writing the guide...",
         "udovor-grab: done",
     };
     size_t at = 0;
@@ -181,5 +181,159 @@ TEST_F(GrabTest, FailuresAndPartialCaptures)
         if (c.written) {
             EXPECT_NE(ReadAll(out).find("\nT Titolo"), std::string::npos) << c.what;
         }
+    }
+}
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& piece)
+{
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+// The stream with the transport error bit set on one packet of the PID
+// (the middle one of those that qualify): the replay loses that section
+// on every pass.
+std::string Damaged(std::string ts, uint16_t pid, bool sectionStartOnly)
+{
+    std::vector<size_t> at;
+    for (size_t i = 0; i + 188 <= ts.size(); i += 188) {
+        const auto* p = reinterpret_cast<const uint8_t*>(ts.data() + i);
+        unsigned id = static_cast<unsigned>(p[1] & 0x1F) << 8 | p[2];
+        bool start = (p[1] & 0x40) && p[4] == 0 && p[5] == 0x90;
+        if (id == pid && (!sectionStartOnly || start))
+            at.push_back(i);
+    }
+    if (!at.empty())
+        ts[at[at.size() / 2] + 1] = static_cast<char>(ts[at[at.size() / 2] + 1] | 0x80);
+    return ts;
+}
+
+}  // namespace
+
+// Without --clock a recording is captured at its own time, its first TOT:
+// whatever its age, the same file as with that time given.
+TEST_F(GrabTest, ARecordingOfAnyAgeGivesTheFileOfItsDay)
+{
+    const long long now = static_cast<long long>(time(nullptr));
+    for (long long age : {2 * 3600LL, 86400LL, 3 * 86400LL}) {
+        SCOPED_TRACE(age);
+        // Half a minute past a minute: no demo event ends within seconds of it.
+        const long long recorded = (now - age) / 60 * 60 + 30;
+        std::string ts = dir / "rec.ts";
+        WriteAll(ts, Stream(streamgen::DemoGuide(recorded)));
+        ProcessResult own = runProcess({GRAB_PATH, "--device", ts, "--output", dir / "own.dat"}, 60000);
+        ASSERT_EQ(own.status, 0) << own.err;
+        EXPECT_EQ(Count(own.err, "udovor-grab: clock: the recording's own time"), 1u) << own.err;
+        EXPECT_NE(own.err.find("clock correction: 0 s"), std::string::npos) << own.err;
+        ProcessResult given = runProcess(
+            {GRAB_PATH, "--device", ts, "--output", dir / "given.dat", "--clock", std::to_string(recorded)}, 60000);
+        ASSERT_EQ(given.status, 0) << given.err;
+        EXPECT_EQ(given.err.find("udovor-grab: clock:"), std::string::npos) << given.err;
+        std::string file = ReadAll(dir / "own.dat");
+        EXPECT_NE(file.find("\nE "), std::string::npos);
+        EXPECT_TRUE(file == ReadAll(dir / "given.dat")) << "the capture depends on the recording's age";
+    }
+}
+
+TEST_F(GrabTest, AClockFarFromTheBroadcastsIsRefused)
+{
+    WriteAll(dir / "demo.ts", Stream(streamgen::DemoGuide(kClock)));
+    for (long long off : {14 * 3600LL, -14 * 3600LL}) {
+        ProcessResult r = runProcess(
+            {GRAB_PATH, "--clock", std::to_string(kClock + off), "--device", dir / "demo.ts", "--output", dir / "x.dat"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("s is beyond 12 hours"), std::string::npos) << r.err;
+        EXPECT_NE(access((dir / "x.dat").c_str(), F_OK), 0);
+    }
+    ProcessResult near = runProcess(
+        {GRAB_PATH, "--clock", std::to_string(kClock + 11 * 3600), "--device", dir / "demo.ts", "--output", dir / "x.dat"});
+    EXPECT_EQ(near.status, 0) << near.err;
+    EXPECT_NE(near.err.find("clock correction: -36000 s"), std::string::npos) << near.err;
+}
+
+// A capture without a single event never replaces an earlier file.
+TEST_F(GrabTest, NothingCapturedKeepsTheEarlierFile)
+{
+    streamgen::Guide bare;
+    std::string why;
+    // Tuesday 20:00 provider time is 18:00 UTC: ended two hours after kClock.
+    ASSERT_TRUE(streamgen::ParseDescription("channel 4101 Uno\ntheme 0x00 Film\nevent 1 0x00 tue 20:00 60 7 Titolo\n",
+                                            kClock, &bare, &why))
+        << why;
+    WriteAll(dir / "bare.ts", Stream(bare));
+    const std::string later = std::to_string(kClock + 2 * 3600);
+    const std::string out = dir / "out.dat";
+
+    ProcessResult first = runProcess({GRAB_PATH, "--clock", later, "--device", dir / "bare.ts", "--no-summaries", "-o", out});
+    EXPECT_EQ(first.status, 5) << first.err;
+    EXPECT_NE(first.err.find("udovor-grab: warning: nothing captured"), std::string::npos) << first.err;
+    std::string header = ReadAll(out);
+    EXPECT_EQ(header.find("\nC "), std::string::npos);
+    EXPECT_EQ(header.substr(0, 3), "GC ");
+
+    WriteAll(out, "the earlier guide\n");
+    WriteAll(dir / "out.xml", "the earlier XMLTV\n");
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--xmltv", dir / "out.xml"}}) {
+        std::vector<std::string> argv = {GRAB_PATH, "--clock", later, "--device", dir / "bare.ts", "--no-summaries",
+                                         "--output", out};
+        argv.insert(argv.end(), more.begin(), more.end());
+        ProcessResult again = runProcess(argv);
+        EXPECT_EQ(again.status, 5) << again.err;
+        EXPECT_EQ(Count(again.err, "udovor-grab: error: nothing captured (no event): " + out + " kept as it was"), 1u)
+            << again.err;
+        EXPECT_EQ(ReadAll(out), "the earlier guide\n");
+        EXPECT_EQ(ReadAll(dir / "out.xml"), "the earlier XMLTV\n");
+    }
+    // With the XMLTV alone, the earlier XMLTV is the guide kept.
+    ProcessResult xml = runProcess({GRAB_PATH, "--clock", later, "--device", dir / "bare.ts", "--no-summaries",
+                                    "--xmltv", dir / "out.xml"});
+    EXPECT_EQ(xml.status, 5) << xml.err;
+    EXPECT_NE(xml.err.find(dir / "out.xml" + " kept as it was"), std::string::npos) << xml.err;
+    EXPECT_EQ(ReadAll(dir / "out.xml"), "the earlier XMLTV\n");
+}
+
+TEST_F(GrabTest, AFileThatIsNoStreamIsOneLine)
+{
+    WriteAll(dir / "guide.txt", "GC 0\nnot a stream\n");
+    ProcessResult r = Grab({"--device", dir / "guide.txt", "-o", dir / "out.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "udovor-grab: error: Not a transport stream: " + dir / "guide.txt" + "\n");
+}
+
+// Sections lost on every pass of a recording: re-read within the bound,
+// then the grabber says in one line that the capture is incomplete.
+TEST_F(GrabTest, LostSectionsMakeAnIncompleteCapture)
+{
+    const std::string demo = Stream(streamgen::DemoGuide(kClock));
+    struct Case {
+        const char* what;
+        uint16_t pid;
+        int status;
+        const char* line;
+        bool written;
+    } cases[] = {
+        {"titles", 0xD2, 4,
+         "udovor-grab: error: capture incomplete: the titles lost sections in every turn, nothing written", false},
+        {"summaries", 0xD3, 3,
+         "udovor-grab: warning: capture incomplete: the summaries lost sections in every turn, writing what was "
+         "captured",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(dir / "lossy.ts", Damaged(demo, c.pid, c.pid == 0xD3));
+        std::string out = dir / "lossy.dat";
+        runProcess({"/bin/rm", "-f", out});
+        ProcessResult r = Grab({"--device", dir / "lossy.ts", "-o", out});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(Count(r.err, c.line), 1u) << r.err;
+        EXPECT_EQ(Count(r.err, "udovor-grab: sections lost: reading the " + std::string(c.what) + " again"),
+                  static_cast<size_t>(kMaxTurnRereads))
+            << r.err;
+        EXPECT_EQ(access(out.c_str(), F_OK) == 0, c.written);
     }
 }

@@ -1,32 +1,115 @@
 #include "tools/grab/grab.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "capture/demux.h"
 #include "capture/epgwriter.h"
+#include "capture/tot.h"
+#include "plugin/boxenv.h"
 #include "tools/epg2xmltv/charset.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
 
-void GrabCapture::statusmsg(const char* text)
+void GrabCapture::EndStep()
 {
-    console_.Line(OneLine(text));
+    if (!counting_)
+        return;
+    counting_ = false;
+    const CaptureData& cap = capture();
+    if (step_ == CaptureStep::kTitles)
+        console_.Total("titles", cap.titleCount);
+    else if (step_ == CaptureStep::kChannelNames)
+        console_.Total("channels", cap.channelCount);
+    else if (step_ == CaptureStep::kSummaries)
+        console_.Total("summaries", cap.summaryCount);
 }
 
-void GrabCapture::statusmsg(const char* text, int number)
+void GrabCapture::StepStarted(CaptureStep step)
 {
-    // The writer's pass over each channel slot is a running count.
-    if (text && strcmp(text, "Writing Chan:") == 0)
-        console_.Count("channel", number + 1);
-    else if (text && strcmp(text, "UTC Offset = ") == 0)
-        console_.Line("clock correction: " + std::to_string(number) + " s");
-    else
-        EpgCapture::statusmsg(text, number);
+    EndStep();
+    step_ = step;
+    counting_ = step == CaptureStep::kTitles || step == CaptureStep::kChannelNames ||
+                step == CaptureStep::kSummaries;
+    switch (step) {
+    case CaptureStep::kTimeOffset:
+        console_.Line("reading time offset...");
+        break;
+    case CaptureStep::kTitles:
+        console_.Line("reading titles...");
+        break;
+    case CaptureStep::kThemes:
+        console_.Line("reading themes...");
+        break;
+    case CaptureStep::kChannelNames:
+        console_.Line("reading channel names...");
+        break;
+    case CaptureStep::kSummaries:
+        console_.Line("reading summaries...");
+        break;
+    case CaptureStep::kSaving:
+        console_.Line("writing the guide...");
+        break;
+    }
+}
+
+bool GrabCapture::StepWanted(CaptureStep step)
+{
+    if (step == CaptureStep::kThemes)
+        return !options_.noThemes;
+    if (step == CaptureStep::kSummaries)
+        return !options_.noSummaries;
+    return true;
+}
+
+void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
+{
+    switch (step) {
+    case CaptureStep::kTimeOffset:
+        console_.Line("error: no usable time offset table: not a DVB stream of a known provider?");
+        break;
+    case CaptureStep::kTitles:
+        counting_ = false;
+        console_.Line(sectionsLost
+                          ? "error: capture incomplete: the titles lost sections in every turn, nothing written"
+                          : "error: no guide titles captured: tune to the broadcaster's EPG transponder");
+        break;
+    case CaptureStep::kThemes:
+        console_.Line("warning: themes not captured, categories left empty");
+        break;
+    case CaptureStep::kChannelNames:
+        counting_ = false;
+        console_.Line("error: channel names not captured");
+        break;
+    case CaptureStep::kSummaries:
+        console_.Line(sectionsLost
+                          ? "warning: capture incomplete: the summaries lost sections in every turn, "
+                            "writing what was captured"
+                          : "warning: summaries incomplete, writing what was captured");
+        break;
+    case CaptureStep::kSaving:
+        if (!kept_)
+            console_.Line("error: cannot save the guide to " + target_);
+        break;
+    }
+}
+
+void GrabCapture::ClockCorrected(int seconds)
+{
+    console_.Line("clock correction: " + std::to_string(seconds) + " s");
+}
+
+void GrabCapture::TurnReread(CaptureStep step, int reread)
+{
+    console_.Line(std::string("sections lost: reading the ") +
+                  (step == CaptureStep::kTitles ? "titles" : "summaries") + " again (" + std::to_string(reread) +
+                  " of " + std::to_string(kMaxTurnRereads) + ")");
 }
 
 void GrabCapture::TitleCounted(int count)
@@ -37,6 +120,18 @@ void GrabCapture::TitleCounted(int count)
 void GrabCapture::SummaryCounted(int count)
 {
     console_.Count("summaries", count);
+}
+
+void GrabCapture::NothingCaptured()
+{
+    kept_ = true;
+    console_.Line("error: nothing captured (no event): " + target_ + " kept as it was");
+}
+
+void GrabCapture::ChannelWriting(int slot)
+{
+    // The writer's pass over each channel slot is a running count.
+    console_.Count("channel", slot + 1);
 }
 
 namespace {
@@ -73,6 +168,9 @@ std::string TemporaryEpgFile()
     if (fd < 0)
         return std::string();
     close(fd);
+    // Only the name is wanted: an empty file there would count as an
+    // earlier guide to keep.
+    unlink(name.c_str());
     return name;
 }
 
@@ -87,6 +185,54 @@ void BoundRun(unsigned seconds)
     sigaction(SIGALRM, &sa, nullptr);
     alarm(seconds);
 }
+
+namespace {
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The UTC of a recording's first TOT, which is when it was recorded; false
+// when it has none.
+bool RecordingTime(const std::string& path, long long* utc)
+{
+    int handle = DemuxOpen(path.c_str());
+    if (handle < 0)
+        return false;
+    SectionFilter f = MakeSectionFilter(kTotPid, kTotTableId);
+    uint8_t section[kMaxSectionSize];
+    int n = DemuxSetFilter(handle, &f) < 0 ? -1 : DemuxRead(handle, section, sizeof section);
+    DemuxStop(handle);
+    DemuxClose(handle);
+    TotInfo tot;
+    if (n <= 0)
+        return false;
+    DecodeTot(section, static_cast<size_t>(n), &tot);
+    if (!tot.haveUtc)
+        return false;
+    *utc = tot.utc;
+    return true;
+}
+
+std::string UtcText(long long t)
+{
+    time_t tt = static_cast<time_t>(t);
+    struct tm bd;
+    char buf[64];
+    if (!gmtime_r(&tt, &bd) || strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S UTC", &bd) == 0)
+        return std::to_string(t);
+    return buf;
+}
+
+}  // namespace
 
 int RunGrab(const GrabOptions& o, Console& console)
 {
@@ -103,55 +249,26 @@ int RunGrab(const GrabOptions& o, Console& console)
     }
 
     // A device that cannot be opened at all is told with the system's reason
-    // before the capture's own texts.
+    // before the capture's own texts; a recording that is no transport
+    // stream has said so itself.
     errno = 0;
     int probe = DemuxOpen(o.device.c_str());
     if (probe < 0) {
-        console.Line("error: cannot open " + o.device + (errno ? std::string(": ") + strerror(errno) : std::string()));
+        int err = errno;
+        if (!(IsRegularFile(o.device) && access(o.device.c_str(), R_OK) == 0))
+            console.Line("error: cannot open " + o.device + (err ? std::string(": ") + strerror(err) : std::string()));
         return kGrabFailed;
     }
     DemuxClose(probe);
-
-    GrabCapture cap(console);
-    cap.SetDevicePath(o.device.c_str());
     console.Line("reading " + o.device);
 
-    console.Line("reading time offset...");
-    if (cap.GetTimeOffset() == -1) {
-        console.Line("error: no usable time offset table: not a DVB stream of a known provider?");
-        return kGrabFailed;
-    }
-
-    console.Line("reading titles...");
-    if (cap.GetTitles() != 0) {
-        console.Line("error: no guide titles captured: tune to the broadcaster's EPG transponder");
-        return kGrabFailed;
-    }
-    console.Total("titles", cap.capture().titleCount);
-
-    bool incomplete = false;
-    if (!o.noThemes) {
-        console.Line("reading themes...");
-        if (cap.GetThemes() != 0) {
-            console.Line("warning: themes not captured, categories left empty");
-            incomplete = true;
-        }
-    }
-
-    console.Line("reading channel names...");
-    if (cap.GetChannelNames() != 0) {
-        console.Line("error: channel names not captured");
-        return kGrabFailed;
-    }
-    console.Total("channels", cap.capture().channelCount);
-
-    if (!o.noSummaries) {
-        console.Line("reading summaries...");
-        if (cap.GetSummaries() != 0) {
-            console.Line("warning: summaries incomplete, writing what was captured");
-            incomplete = true;
-        }
-        console.Total("summaries", cap.capture().summaryCount);
+    // "Now" is the recording's own time, so that a recording of any age
+    // gives the file it gave on its day; a device goes by the machine's
+    // clock, as the box goes by its own.
+    long long recorded = 0;
+    if (o.clock < 0 && IsRegularFile(o.device) && RecordingTime(o.device, &recorded)) {
+        udovor_sim_setup(nullptr, 0, recorded);
+        console.Line("clock: the recording's own time, " + UtcText(recorded) + " (its first TOT)");
     }
 
     bool temporary = o.output.empty() && !o.xmltv.empty();
@@ -165,15 +282,39 @@ int RunGrab(const GrabOptions& o, Console& console)
         Leave(1, epg);
     if (!o.xmltv.empty() && o.xmltv != "-")
         Leave(2, o.xmltv + ".tmp");
-    console.Line("writing " + (temporary ? std::string("the guide") : epg) + "...");
-    if (cap.SaveEpgData(epg.c_str()) != 0) {
-        console.Line("error: cannot save the guide to " + epg);
-        if (temporary)
-            unlink(epg.c_str());
+
+    GrabCapture cap(console, o, epg);
+    cap.SetDevicePath(o.device.c_str());
+    cap.SetMaxClockCorrection(kMaxGrabClockCorrection);
+    CaptureEnd end = cap.Run(epg.c_str());
+    cap.EndStep();
+
+    switch (end) {
+    case CaptureEnd::kDone:
+    case CaptureEnd::kPartial:
+        break;
+    case CaptureEnd::kNothingCaptured:
+        if (cap.kept())
+            return kGrabNothingCaptured;  // the hook said so
+        break;
+    case CaptureEnd::kClockRefused:
+        console.Line("error: a clock correction of " + std::to_string(cap.clockCorrection()) +
+                     " s is beyond 12 hours: set the machine's clock or give --clock; nothing written");
+        return kGrabFailed;
+    case CaptureEnd::kSectionsLost:
+        return kGrabSectionsLost;
+    case CaptureEnd::kFailed:
         return kGrabFailed;
     }
+    bool nothing = end == CaptureEnd::kNothingCaptured;
 
     if (!o.xmltv.empty()) {
+        if (nothing && o.xmltv != "-" && Exists(o.xmltv)) {
+            console.Line("error: nothing captured (no event): " + o.xmltv + " kept as it was");
+            if (temporary)
+                unlink(epg.c_str());
+            return kGrabNothingCaptured;
+        }
         console.Line("writing XMLTV " + (o.xmltv == "-" ? std::string("to standard output") : o.xmltv) + "...");
         std::string error;
         bool ok = xmltv::ExportXmltv(epg.c_str(), o.xmltv.c_str(), o.charset.empty() ? nullptr : o.charset.c_str(),
@@ -185,6 +326,10 @@ int RunGrab(const GrabOptions& o, Console& console)
             return kGrabFailed;
         }
     }
-    console.Line(incomplete ? "done, with parts missing" : "done");
-    return incomplete ? kGrabIncomplete : kGrabDone;
+    if (nothing) {
+        console.Line("warning: nothing captured (no event): the guide written holds no programme");
+        return kGrabNothingCaptured;
+    }
+    console.Line(end == CaptureEnd::kPartial ? "done, with parts missing" : "done");
+    return end == CaptureEnd::kPartial ? kGrabIncomplete : kGrabDone;
 }

@@ -1,10 +1,11 @@
-// udovor-grab's run: the download window's capture sequence on a demux
-// device or a recorded stream, with its progress on the console instead of
-// a label, then the EPG data file and, when asked, its XMLTV.
+// udovor-grab's run: the plug-in's capture sequence on a demux device or a
+// recorded stream, with its progress on the console instead of a label,
+// then the EPG data file and, when asked, its XMLTV.
 #ifndef UDOVOR_GRAB_GRAB_H
 #define UDOVOR_GRAB_GRAB_H
 
 #include <string>
+#include <utility>
 
 #include "capture/epgcapture.h"
 #include "tools/grab/console.h"
@@ -12,11 +13,17 @@
 const char kDefaultGrabDevice[] = "/dev/dvb/adapter0/demux0";
 const char kDefaultGrabOutput[] = "epg.dat";
 
-// Exit statuses.
+// Exit statuses (told in --help and tools/XMLTV.md).
 const int kGrabDone = 0;
-const int kGrabFailed = 1;      // nothing written
+const int kGrabFailed = 1;           // nothing written
 const int kGrabUsage = 2;
-const int kGrabIncomplete = 3;  // written without the themes or summaries that were asked for
+const int kGrabIncomplete = 3;       // written without (all) the themes or summaries asked for
+const int kGrabSectionsLost = 4;     // the titles lost sections in every turn: nothing written
+const int kGrabNothingCaptured = 5;  // no event: an earlier file kept, else the header-only one written
+
+// The largest clock correction taken (seconds either way): more is a wrong
+// clock, not a time zone.
+const long kMaxGrabClockCorrection = 12 * 3600;
 
 struct GrabOptions {
     std::string device = kDefaultGrabDevice;
@@ -25,19 +32,40 @@ struct GrabOptions {
     std::string charset;
     bool noThemes = false;
     bool noSummaries = false;
+    long long clock = -1;  // --clock; negative: a recording's own time, a device's the machine's
 };
 
 // The capture with its status texts and counts on the console.
 class GrabCapture : public EpgCapture {
 public:
-    explicit GrabCapture(Console& console) : console_(console) {}
-    void statusmsg(const char* text) override;
-    void statusmsg(const char* text, int number) override;
+    // target: the EPG data file the run writes.
+    GrabCapture(Console& console, const GrabOptions& options, std::string target)
+        : console_(console), options_(options), target_(std::move(target))
+    {
+    }
+    // Ends the count of the step that ran last.
+    void EndStep();
+    // The capture held no event and the earlier file was kept.
+    bool kept() const { return kept_; }
+
+protected:
+    void StepStarted(CaptureStep step) override;
+    bool StepWanted(CaptureStep step) override;
+    void StepFailed(CaptureStep step, bool sectionsLost) override;
+    void ClockCorrected(int seconds) override;
+    void TurnReread(CaptureStep step, int reread) override;
     void TitleCounted(int count) override;
     void SummaryCounted(int count) override;
+    void ChannelWriting(int slot) override;
+    void NothingCaptured() override;
 
 private:
     Console& console_;
+    const GrabOptions& options_;
+    std::string target_;
+    bool kept_ = false;
+    bool counting_ = false;  // the running step has a total to show
+    CaptureStep step_ = CaptureStep::kTimeOffset;
 };
 
 // Ends the process with kGrabFailed, and without the files it was writing,

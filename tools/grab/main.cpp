@@ -14,22 +14,33 @@ namespace {
 const unsigned kDefaultBound = 600;
 
 const char kUsage[] =
-    "usage: udovor-grab [--device PATH] [--output FILE] [--xmltv FILE] [--no-themes]\n"
-    "                   [--no-summaries] [--charset NAME] [--timeout SECONDS]\n"
+    "usage: udovor-grab [--device PATH] [-o|--output FILE] [--xmltv FILE] [--no-themes]\n"
+    "                   [--no-summaries] [--charset NAME] [--clock T] [--timeout SECONDS]\n"
     "Captures one turn of the guide carousels from the tuned transponder and\n"
     "writes the plug-in's EPG data file; progress and errors go to standard error.\n"
     "  --device PATH      demux device (default /dev/dvb/adapter0/demux0), or a\n"
     "                     recorded MPEG transport stream file, replayed in a loop\n"
-    "  --output FILE      EPG data file (default epg.dat; with --xmltv alone none\n"
+    "  -o, --output FILE  EPG data file (default epg.dat; with --xmltv alone none\n"
     "                     is kept)\n"
     "  --xmltv FILE       also write the guide as XMLTV (- for standard output),\n"
     "                     as epg2xmltv does; --charset as there (default ISO-8859-15)\n"
     "  --no-themes        do not read the theme table (no categories)\n"
     "  --no-summaries     do not read the summaries (no descriptions, no replays)\n"
+    "  --clock T          the time of the capture, Unix seconds (default: a\n"
+    "                     recording's own time, from its first TOT; a device's,\n"
+    "                     the machine's clock); a clock more than 12 hours off the\n"
+    "                     broadcast's is refused\n"
     "  --timeout SECONDS  give up after this long (default 600)\n"
+    "  -h, --help         this text\n"
     "Replay times are written in the local time zone (TZ).\n"
-    "Exit status: 0 done, 1 failed (nothing written), 2 bad usage,\n"
-    "3 written without the themes or summaries asked for.\n";
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  failed, nothing written\n"
+    "  2  bad usage\n"
+    "  3  incomplete: written without (all) the themes or summaries asked for\n"
+    "  4  incomplete: the titles lost sections in every turn, nothing written\n"
+    "  5  nothing captured (no event): an earlier file is kept, else the\n"
+    "     header-only file is written\n";
 
 int Usage(const std::string& problem)
 {
@@ -54,7 +65,6 @@ int main(int argc, char** argv)
 {
     GrabOptions o;
     long long bound = kDefaultBound;
-    long long clock = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -84,9 +94,7 @@ int main(int argc, char** argv)
                 return Usage("--timeout takes seconds from 1 to 86400");
             ++i;
         } else if (a == "--clock") {
-            // Not in the help: the box clock of a test, in Unix seconds, so
-            // that a capture can be compared with the plug-in's.
-            if (!ParseNumber(value, 0, &clock))
+            if (!ParseNumber(value, 0, &o.clock))
                 return Usage("--clock takes Unix seconds");
             ++i;
         } else {
@@ -96,7 +104,7 @@ int main(int argc, char** argv)
     if (o.output == "-")
         return Usage("the EPG data file cannot go to standard output");
 
-    udovor_sim_setup(nullptr, 0, clock);
+    udovor_sim_setup(nullptr, 0, o.clock);
     BoundRun(static_cast<unsigned>(bound));
     return RunGrab(o, GrabConsole());
 }
