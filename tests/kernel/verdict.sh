@@ -145,6 +145,6 @@ figures() {
     done
     for c in grab-bursts-sparse grab-bursts-often; do
         [ -f "$V/$c/out.txt" ] || continue
-        echo "check-kernel: $c: turns read again: $(grep -ciE 'again|re-read' "$V/$c/out.txt")"
+        echo "check-kernel: $c: turns read again: $(grep -c 'sections lost: reading' "$V/$c/out.txt")"
     done
 }
