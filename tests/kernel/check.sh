@@ -14,8 +14,9 @@ SRC=$(cd "$KDIR/../.." && pwd)
 BUILD=$(cd "${1:-$SRC/build}" && pwd)
 CACHE=${UDOVOR_KERNEL_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/udovor-kernel}
 WORK=$BUILD/kernel-check
-# A whole run normally takes a minute or two; a hang ends here.
-VM_BOUND=${UDOVOR_KERNEL_VM_BOUND:-900}
+# A whole run takes about three minutes; the cases are bounded by 900 s in
+# all, and a machine that hangs ends here.
+VM_BOUND=${UDOVOR_KERNEL_VM_BOUND:-1000}
 # The box's clock and zone, the same here and in the machine. The zone is
 # a POSIX rule, so that the machine needs no zone files.
 T=${UDOVOR_KERNEL_TIME:-$(date +%s)}

@@ -21,6 +21,8 @@ kernel_prepare() {
     [ -n "$kbuild" ] || die "cannot tell the kbuild package of linux-headers-$KREL"
 
     local dir=$cache/$KREL
+    # An older kernel's packages are not needed again.
+    find "$cache" -mindepth 1 -maxdepth 1 -type d ! -name "$KREL" -exec rm -rf {} +
     mkdir -p "$dir/debs"
     KROOT=$dir/root
     if [ ! -f "$dir/unpacked" ]; then

@@ -39,7 +39,8 @@ verdict() {
         fi
     done
 
-    # Without summaries: as on the file, and within seconds.
+    # Without summaries: as on the file, and within seconds: five failed
+    # reads of at most 5 s each, not the grabber's --timeout.
     c=grab-nosum
     if [ "$(status_of "$V/$c")" = "$(status_of "$R/$c")" ] && within "$V/$c" 40 &&
         same_file "$V/$c/epg.dat" "$R/$c/epg.dat" &&
@@ -57,10 +58,14 @@ verdict() {
         fail "$c" "on the file: $(seen "$R/$c"); here: $(seen "$V/$c")"
     fi
 
-    # The signal lost mid-titles: ends on its own, old guide kept.
+    # The signal lost mid-titles: ends on its own, old guide kept. The loss
+    # must have struck while the titles were read, or the case tested
+    # something else.
     c=grab-lost
     local st
     st=$(status_of "$V/$c")
+    grep -q 'reading themes' "$V/$c/out.txt" 2>/dev/null && echo "the signal was lost after the titles" >"$V/$c/harness-problem"
+    grep -q 'Reading themes' "$V/plugin-lost/trace.jsonl" 2>/dev/null && echo "the signal was lost after the titles" >"$V/plugin-lost/harness-problem"
     if [ -f "$V/$c/harness-problem" ]; then
         fail "$c" "harness: $(cat "$V/$c/harness-problem"); $(seen "$V/$c")"
     elif [ "$st" != timeout ] && [ "$st" != 0 ] && within "$V/$c" 60 &&
@@ -111,9 +116,10 @@ verdict() {
         fail "$c" "$(seen "$V/$c"); file $(same_file "$V/$c/epg.dat" "$R/plugin-demo/epg.dat" && echo same || echo DIFFERENT)"
     fi
 
-    # No TOT: one filter time-out (5 s), then the same session as on the file.
+    # No TOT: one filter time-out (5 s; a second one would pass 10 s), then
+    # the same session as on the file.
     c=plugin-notot
-    if [ "$(status_of "$V/$c")" = 0 ] && within "$V/$c" 15 &&
+    if [ "$(status_of "$V/$c")" = 0 ] && within "$V/$c" 9 &&
         diff -q <(grep -v '"ev":"http"' "$V/$c/trace.jsonl") <(grep -v '"ev":"http"' "$R/$c/trace.jsonl") >/dev/null; then
         pass "$c" "listing opened after the time-out, session as on the file; $(seen "$V/$c")"
     else

@@ -59,7 +59,8 @@ run_wait() {
 grab() {  # grab CASE BOUND [grabber options]
     local c=$1 bound=$2
     shift 2
-    run_bg "$c" "$bound" udovor-grab --device "$DEMUX" --clock "$T" --timeout "$bound" "$@"
+    # The grabber's own bound first: the kill is for a hang past it.
+    run_bg "$c" "$bound" udovor-grab --device "$DEMUX" --clock "$T" --timeout $((bound - 5)) "$@"
 }
 
 plugin() {  # plugin CASE BOUND KEYS
@@ -81,13 +82,13 @@ begin() {
 # --- The demo broadcast at a steady pace ---
 begin grab-steady
 feed grab-steady demo.ts
-grab grab-steady 120 --output /results/grab-steady/epg.dat
+grab grab-steady 60 --output /results/grab-steady/epg.dat
 run_wait grab-steady
 unfeed
 
 begin plugin-steady
 feed plugin-steady demo.ts
-plugin plugin-steady 120 "blue red green"
+plugin plugin-steady 60 "blue red green"
 run_wait plugin-steady
 unfeed
 keep_guide plugin-steady
@@ -142,13 +143,13 @@ for b in sparse:300 often:25; do
     every=${b#*:}
     begin "grab-bursts-$name"
     feed "grab-bursts-$name" demo.ts --burst 600 --burst-every "$every"
-    grab "grab-bursts-$name" 180 --output "/results/grab-bursts-$name/epg.dat"
+    grab "grab-bursts-$name" 90 --output "/results/grab-bursts-$name/epg.dat"
     run_wait "grab-bursts-$name"
     unfeed
 
     begin "plugin-bursts-$name"
     feed "plugin-bursts-$name" demo.ts --burst 600 --burst-every "$every"
-    plugin "plugin-bursts-$name" 180 "blue red green"
+    plugin "plugin-bursts-$name" 90 "blue red green"
     run_wait "plugin-bursts-$name"
     unfeed
     keep_guide "plugin-bursts-$name"
@@ -161,7 +162,7 @@ done
 # trace shows the box. The kernel sees the same: no read for 10 s. ---
 begin plugin-errbox
 feed plugin-errbox demo.ts
-plugin plugin-errbox 120 "blue red green"
+plugin plugin-errbox 60 "blue red green"
 if wait_for /results/plugin-errbox/trace.jsonl "Reading titles" 30; then
     usleep 100000
     kill -USR2 "$FEEDER_PID"
