@@ -138,7 +138,7 @@ keep_guide plugin-lost
 
 # --- Bursts that overflow the filter's 8 KiB buffer: now and then
 # (clean turns come between), and often ---
-for b in sparse:300 often:25; do
+for b in sparse:500 often:25; do
     name=${b%%:*}
     every=${b#*:}
     begin "grab-bursts-$name"
