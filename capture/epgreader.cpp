@@ -132,6 +132,14 @@ void EPGReader::ClockCorrected(int seconds)
     statusmsg("UTC Offset = ", seconds);
 }
 
+// Only on the console: a box now would hold up the capture while the
+// broadcast goes on.
+void EPGReader::TurnReread(CaptureStep step, int reread)
+{
+    Log(step == CaptureStep::kTitles ? "Sections lost, titles read again:" : "Sections lost, summaries read again:",
+        reread);
+}
+
 void EPGReader::ChannelWriting(int slot)
 {
     statusmsg("Writing Chan:", slot);

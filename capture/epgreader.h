@@ -32,6 +32,7 @@ protected:
     bool StepWanted(CaptureStep step) override;
     void StepFailed(CaptureStep step, bool sectionsLost) override;
     void ClockCorrected(int seconds) override;
+    void TurnReread(CaptureStep step, int reread) override;
     void ChannelWriting(int slot) override;
     void NothingCaptured() override;
 

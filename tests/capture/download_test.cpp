@@ -362,9 +362,14 @@ TEST_F(Download, TurnsThatLostSectionsGiveTheUndisturbedFile)
     fake.AddReadResult(kSummaryPid, kSummaryTableId, kDemuxLostSections);
     AddSummaries();
     ScriptedRun run;
+    ::testing::internal::CaptureStdout();
     Go(run);
+    std::string console = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(run.boxes().empty());
     EXPECT_EQ(root.read(kEpg), StandardFile());
+    // Told on the console only, where a box would hold the capture up.
+    EXPECT_NE(console.find("Sections lost, titles read again: 1\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("Sections lost, summaries read again: 1\n"), std::string::npos) << console;
 }
 
 TEST_F(Download, TitlesThatLoseSectionsInEveryTurnKeepTheGuide)

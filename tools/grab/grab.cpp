@@ -174,20 +174,6 @@ std::string TemporaryEpgFile()
     return name;
 }
 
-}  // namespace
-
-void BoundRun(unsigned seconds)
-{
-    snprintf(g_timeoutText, sizeof g_timeoutText, "\nudovor-grab: error: gave up after %u s\n", seconds);
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnTimeout;
-    sigaction(SIGALRM, &sa, nullptr);
-    alarm(seconds);
-}
-
-namespace {
-
 bool IsRegularFile(const std::string& path)
 {
     struct stat st;
@@ -210,6 +196,8 @@ bool RecordingTime(const std::string& path, long long* utc)
     SectionFilter f = MakeSectionFilter(kTotPid, kTotTableId);
     uint8_t section[kMaxSectionSize];
     int n = DemuxSetFilter(handle, &f) < 0 ? -1 : DemuxRead(handle, section, sizeof section);
+    for (int lost = 0; n == kDemuxLostSections && lost < kMaxLostReports; ++lost)
+        n = DemuxRead(handle, section, sizeof section);
     DemuxStop(handle);
     DemuxClose(handle);
     TotInfo tot;
@@ -233,6 +221,16 @@ std::string UtcText(long long t)
 }
 
 }  // namespace
+
+void BoundRun(unsigned seconds)
+{
+    snprintf(g_timeoutText, sizeof g_timeoutText, "\nudovor-grab: error: gave up after %u s\n", seconds);
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnTimeout;
+    sigaction(SIGALRM, &sa, nullptr);
+    alarm(seconds);
+}
 
 int RunGrab(const GrabOptions& o, Console& console)
 {
