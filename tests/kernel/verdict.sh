@@ -149,8 +149,8 @@ figures() {
                     c, cap, mbit, pass, 5 * pass, cap / (5 * pass)
             }'
     done
-    for c in grab-bursts-sparse grab-bursts-often; do
+    for c in grab-bursts-sparse plugin-bursts-sparse grab-bursts-often plugin-bursts-often plugin-errbox; do
         [ -f "$V/$c/out.txt" ] || continue
-        echo "check-kernel: $c: turns read again: $(grep -c 'sections lost: reading' "$V/$c/out.txt")"
+        echo "check-kernel: $c: turns read again: $(grep -ci 'sections lost[:,]' "$V/$c/out.txt")"
     done
 }
