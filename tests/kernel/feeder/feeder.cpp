@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -266,7 +267,7 @@ int main(int argc, char** argv)
         else if (a == "--loops")
             good = Number(v, 0, 1000000, &o.loops);
         else if (a == "--stop-after")
-            good = Number(v, 0, 1L << 40, &o.stopAfter);
+            good = Number(v, 0, LONG_MAX, &o.stopAfter);
         else if (a == "--burst")
             good = Number(v, 1, 100000, &o.burst);
         else if (a == "--burst-every")
@@ -274,7 +275,7 @@ int main(int argc, char** argv)
         else if (a == "--drop-pid" && (good = Number(v, 0, 0x1FFF, &pid)))
             o.dropPids.push_back(pid);
         else if (a == "--inject-after")
-            good = Number(v, 0, 1L << 40, &o.injectAfter);
+            good = Number(v, 0, LONG_MAX, &o.injectAfter);
         else if (a == "--inject-pid")
             good = Number(v, 0, 0x1FFE, &o.injectPid);
         else if (a == "--inject-size")
