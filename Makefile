@@ -56,3 +56,4 @@ clean:
 -include fuzz/Makefile.inc
 -include bench/Makefile.inc
 -include cross/Makefile.inc
+-include tests/kernel/Makefile.inc
