@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "capture/epgwriter.h"
-#include "plugin/boxenv.h"
-#include "plugin/settings.h"
-#include "viewer/epgfile.h"
+#include "common/boxenv.h"
+#include "common/settings.h"
+#include "capture/epgfile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "bench/bareio.h"
 #include "bench/benchdata.h"
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 
 namespace {
 

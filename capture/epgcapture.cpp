@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 EpgCapture::EpgCapture() : cap_(new CaptureData)
 {

@@ -16,7 +16,7 @@
 #include "capture/epgcapture.h"
 #include "capture/mhw_summaries.h"
 #include "capture/mhw_titles.h"
-#include "plugin/diagnostics.h"
+#include "common/diagnostics.h"
 
 int EpgCapture::GetTitles()
 {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/boxenv.h"
-#include "plugin/diagnostics.h"
+#include "common/boxenv.h"
+#include "common/diagnostics.h"
 
 namespace {
 

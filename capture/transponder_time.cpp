@@ -4,9 +4,9 @@
 
 #include "capture/demux.h"
 #include "capture/tot.h"
-#include "plugin/boxenv.h"
-#include "plugin/diagnostics.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/diagnostics.h"
+#include "common/settings.h"
 
 int GetTransponderTime(long* timeOfChange, int* currentOffset, int* nextOffset)
 {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz/common/fuzzcommon.h"
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 #include "timers/servicelist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

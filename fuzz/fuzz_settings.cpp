@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/common/fuzzcommon.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 namespace {
 

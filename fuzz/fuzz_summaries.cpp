@@ -3,11 +3,11 @@
 // programme the summaries name.
 #include <cstring>
 
-#include "capture/demux_fake.h"
-#include "capture/epgreader.h"
+#include "tests/support/demux_fake.h"
+#include "viewer/epgreader.h"
 #include "capture/mhw_summaries.h"
 #include "fuzz/common/fuzzcommon.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,11 +2,11 @@
 // the first byte says so), then the guide written from what was kept.
 #include <cstring>
 
-#include "capture/demux_fake.h"
-#include "capture/epgreader.h"
+#include "tests/support/demux_fake.h"
+#include "viewer/epgreader.h"
 #include "capture/mhw_titles.h"
 #include "fuzz/common/fuzzcommon.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

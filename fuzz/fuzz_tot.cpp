@@ -1,7 +1,7 @@
 // Time Offset Table sections through a fake demux, read by the download
 // window's ParseTOT and GetTimeOffset and by GetTransponderTime in turn.
-#include "capture/demux_fake.h"
-#include "capture/epgreader.h"
+#include "tests/support/demux_fake.h"
+#include "viewer/epgreader.h"
 #include "capture/transponder_time.h"
 #include "fuzz/common/fuzzcommon.h"
 

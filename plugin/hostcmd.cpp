@@ -18,8 +18,8 @@
 #include <mutex>
 #include <new>
 
-#include "plugin/boxenv.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/settings.h"
 
 // Why the bounds: a host that takes the request and never answers, or never
 // closes, would otherwise keep its worker (and its socket) until the box is

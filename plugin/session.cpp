@@ -1,11 +1,11 @@
 #include "plugin/session.h"
 
 #include "host/gui.h"
-#include "plugin/diagnostics.h"
+#include "common/diagnostics.h"
 #include "plugin/hostcmd.h"
-#include "plugin/product.h"
-#include "plugin/settings.h"
-#include "plugin/waitplease.h"
+#include "common/product.h"
+#include "common/settings.h"
+#include "common/waitplease.h"
 #include "viewer/channellist.h"
 #include "viewer/epgselector.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "plugin/boxenv.h"
-#include "plugin/diagnostics.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/diagnostics.h"
+#include "common/settings.h"
 
 namespace {
 

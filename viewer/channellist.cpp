@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/boxenv.h"
-#include "plugin/controls.h"
-#include "plugin/diagnostics.h"
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/controls.h"
+#include "common/diagnostics.h"
+#include "common/product.h"
+#include "common/settings.h"
 #include "viewer/channellistdetail.h"
-#include "viewer/epgfile.h"
+#include "capture/epgfile.h"
 #include "viewer/utilswindow.h"
 
 namespace {

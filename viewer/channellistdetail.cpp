@@ -3,9 +3,9 @@
 #include <climits>
 
 #include "capture/transponder_time.h"
-#include "plugin/controls.h"
-#include "plugin/settings.h"
-#include "plugin/waitplease.h"
+#include "common/controls.h"
+#include "common/settings.h"
+#include "common/waitplease.h"
 
 namespace {
 

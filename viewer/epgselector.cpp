@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/controls.h"
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/controls.h"
+#include "common/product.h"
+#include "common/settings.h"
 
 namespace {
 const char kNone[] = "NULL";

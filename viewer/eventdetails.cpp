@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "plugin/diagnostics.h"
-#include "plugin/settings.h"
+#include "common/diagnostics.h"
+#include "common/settings.h"
 #include "timers/recording.h"
 #include "viewer/channellistdetail.h"
 #include "viewer/detailstext.h"

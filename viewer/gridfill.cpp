@@ -6,10 +6,10 @@
 #include <memory>
 #include <utility>
 
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 #include "viewer/channellistdetail.h"
 #include "viewer/detailstext.h"
-#include "viewer/epgfile.h"
+#include "capture/epgfile.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "plugin/boxenv.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/settings.h"
 #include "viewer/channellistdetail.h"
 #include "viewer/detailstext.h"
-#include "viewer/epgfile.h"
+#include "capture/epgfile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "tests/capture/capture_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "capture/epgwriter.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/tspack.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "capture/transponder_time.h"
 #include "tests/capture/capture_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/capture/capture_fixture.h"
-#include "viewer/epgfile.h"
+#include "capture/epgfile.h"
 
 namespace {
 

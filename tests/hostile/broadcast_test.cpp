@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "capture/demux_ts.h"
-#include "capture/epgreader.h"
-#include "plugin/settings.h"
+#include "viewer/epgreader.h"
+#include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/tspack.h"
 

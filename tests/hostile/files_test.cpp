@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "capture/epgwriter.h"
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 #include "tests/capture/capture_fixture.h"
 #include "timers/timerlist.h"
 

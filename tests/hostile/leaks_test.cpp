@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "plugin/session.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "plugin/boxenv.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/settings.h"
 #include "tests/support/harness.h"
 #include "timers/servicelist.h"
 #include "viewer/channellist.h"

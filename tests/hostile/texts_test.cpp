@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "plugin/session.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/support/harness.h"
 #include "viewer/channellist.h"

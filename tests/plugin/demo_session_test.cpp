@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/product.h"
+#include "common/product.h"
 #include "tests/support/process.h"
 #include "tests/support/tracejson.h"
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/product.h"
+#include "common/product.h"
 #include "plugin/session.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/scriptedrun.h"

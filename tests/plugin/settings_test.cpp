@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/settings.h"
+#include "common/settings.h"
 #include "tests/support/boxroot.h"
 
 namespace {

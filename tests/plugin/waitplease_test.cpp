@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "plugin/settings.h"
-#include "plugin/waitplease.h"
+#include "common/settings.h"
+#include "common/waitplease.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/scriptedrun.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/product.h"
+#include "common/settings.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/scriptedrun.h"
 #include "viewer/channellist.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/epgreader.h"
-#include "plugin/settings.h"
+#include "viewer/epgreader.h"
+#include "common/settings.h"
 #include "tests/support/harness.h"
 #include "tests/xmltv/xmltv_support.h"
 #include "tools/streamgen/describe.h"

@@ -1,6 +1,6 @@
 // Fixed texts that name the product.
-#ifndef UDOVOR_PLUGIN_PRODUCT_H
-#define UDOVOR_PLUGIN_PRODUCT_H
+#ifndef UDOVOR_COMMON_PRODUCT_H
+#define UDOVOR_COMMON_PRODUCT_H
 
 #define PRODUCT_WEB_ADDRESS "www.udovor.example"
 #define PRODUCT_TITLE "DID Udovor - " PRODUCT_WEB_ADDRESS

@@ -1,8 +1,8 @@
 // The download window: captures the broadcaster's guide into an EPG data
 // file, and holds the whole capture while it lives. The capture itself is
 // EpgCapture's; the window adds the status label and the two buttons.
-#ifndef UDOVOR_CAPTURE_EPGREADER_H
-#define UDOVOR_CAPTURE_EPGREADER_H
+#ifndef UDOVOR_VIEWER_EPGREADER_H
+#define UDOVOR_VIEWER_EPGREADER_H
 
 #include "capture/epgcapture.h"
 #include "host/gui.h"

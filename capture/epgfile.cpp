@@ -1,8 +1,8 @@
-#include "viewer/epgfile.h"
+#include "capture/epgfile.h"
 
 #include <cstring>
 
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 bool EpgLineReader::Fill()
 {

@@ -1,4 +1,4 @@
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 #include <cerrno>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 
 namespace {
 

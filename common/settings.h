@@ -1,7 +1,7 @@
 // Settings and label lookup: key=value lines in two small text files, read
 // afresh on every lookup, each lookup naming its built-in default.
-#ifndef UDOVOR_PLUGIN_SETTINGS_H
-#define UDOVOR_PLUGIN_SETTINGS_H
+#ifndef UDOVOR_COMMON_SETTINGS_H
+#define UDOVOR_COMMON_SETTINGS_H
 
 #define SETTINGS_FILE "/var/korvadel/tivumo.conf"
 #define LABEL_FILE "/var/korvadel/tivumo_lang.conf"

@@ -1,12 +1,12 @@
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/controls.h"
-#include "plugin/diagnostics.h"
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/controls.h"
+#include "common/diagnostics.h"
+#include "common/product.h"
+#include "common/settings.h"
 
 EPGReader::EPGReader() : EpgCapture(), eWindow(1)
 {

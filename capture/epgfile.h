@@ -2,8 +2,8 @@
 // most 999 bytes (a longer line is taken in several reads, each handled as a
 // line of its own and each counted for the channel key), dispatch on the
 // first byte, values from the third byte on.
-#ifndef UDOVOR_VIEWER_EPGFILE_H
-#define UDOVOR_VIEWER_EPGFILE_H
+#ifndef UDOVOR_CAPTURE_EPGFILE_H
+#define UDOVOR_CAPTURE_EPGFILE_H
 
 #include <cstddef>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "plugin/waitplease.h"
+#include "common/waitplease.h"
 
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/product.h"
+#include "common/settings.h"
 
 eWaitPlease::eWaitPlease() : eWindow(0)
 {

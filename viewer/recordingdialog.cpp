@@ -2,7 +2,7 @@
 // details box and the writing of the timer entry on Yes.
 #include <vector>
 
-#include "plugin/settings.h"
+#include "common/settings.h"
 #include "timers/recording.h"
 #include "timers/servicelist.h"
 #include "timers/timerlist.h"

@@ -1,4 +1,4 @@
-#include "plugin/diagnostics.h"
+#include "common/diagnostics.h"
 
 #include <cstdio>
 
