@@ -82,12 +82,10 @@ int DecodeTot(const uint8_t* section, size_t length, TotInfo* out)
         size_t inArea = len < area.remaining() ? len : area.remaining();
         if (tag == kLocalTimeOffsetTag) {
             const uint8_t* p = area.here();
-            for (size_t i = 0; i + kLtoEntrySize <= inArea && i / kLtoEntrySize < len / kLtoEntrySize;
-                 i += kLtoEntrySize) {
+            for (size_t i = 0; i + kLtoEntrySize <= inArea; i += kLtoEntrySize) {
                 item_local_time_offset_struct e;
                 DecodeLtoEntry(p + i, &e);
                 if (UsableTimeZone(&e)) {
-                    out->haveEntry = true;
                     out->entry = e;
                     return 0;
                 }
