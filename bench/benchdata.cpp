@@ -189,7 +189,7 @@ bool PrepareBenchData(const std::string& root, long clock, BenchData* out)
     }
     MakeDirs(root + "/hdd");
     MakeDirs(root + "/var/korvadel");
-    if (!WriteFile(BenchPath(root, SETTINGS_FILE), kSettings)) {
+    if (!WriteFile(BenchPath(root, kSettingsFile), kSettings)) {
         fprintf(stderr, "udovor-bench: cannot write the settings file\n");
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/settings.h"
+#include "common/textsize.h"
 
 EpgCapture::EpgCapture() : cap_(new CaptureData)
 {
@@ -24,7 +25,7 @@ void EpgCapture::SetDevicePath(const char* path)
 
 void EpgCapture::statusmsg(const char* text, int number)
 {
-    char buf[1000];
+    char buf[kTextSize];
     snprintf(buf, sizeof buf, "%s%d", text ? text : "", number);
     statusmsg(buf);
 }

@@ -12,8 +12,8 @@
 
 #include "capture/capture_data.h"
 #include "capture/tot.h"
+#include "common/textsize.h"
 
-const int kDemuxPathSize = 1000;
 const int kSectionBufferSize = 4098;  // a full read and room for a terminator
 
 // A carousel read never waits for ever: this many failed reads in a row
@@ -66,7 +66,7 @@ private:
     void CloseTable(int handle);
     int ReadSection(int handle);
 
-    char demuxDevice_[kDemuxPathSize];
+    char demuxDevice_[kTextSize];
     uint8_t sectionBuffer_[kSectionBufferSize];
     // The big tables live on the heap: a download window is a local object
     // of its opener.

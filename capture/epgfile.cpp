@@ -82,3 +82,36 @@ bool EpgChannelName(const char* line, char* out, size_t size)
     CopyUntilEol(blank + 1, out, size);
     return true;
 }
+
+void ClearEpgEvent(EpgEvent* e)
+{
+    e->title[0] = '\0';
+    e->theme[0] = '\0';
+    e->duration = 0;
+    e->summary[0] = '\0';
+    e->start = 0;
+}
+
+bool NextEvent(EpgLineReader& reader, EpgEvent* event, long moment, bool* startsAfter)
+{
+    if (startsAfter)
+        *startsAfter = false;
+    while (reader.next()) {
+        const char* line = reader.line();
+        switch (reader.tag()) {
+        case kEpgTagTitle: EpgTextValue(line, event->title, sizeof event->title); break;
+        case kEpgTagTheme: EpgTextValue(line, event->theme, sizeof event->theme); break;
+        case kEpgTagSummary: EpgTextValue(line, event->summary, sizeof event->summary); break;
+        case kEpgTagLength: event->duration = EpgNumberValue(line); break;
+        case kEpgTagStart:
+            event->start = EpgNumberValue(line);
+            if (startsAfter && event->start > moment)
+                *startsAfter = true;
+            break;
+        case kEpgTagEventEnd: return true;
+        case kEpgTagChannel: return false;
+        default: break;
+        }
+    }
+    return false;
+}

@@ -1,7 +1,8 @@
-// Reading rules of the EPG data file, shared by every reader: reads of at
-// most 999 bytes (a longer line is taken in several reads, each handled as a
-// line of its own and each counted for the channel key), dispatch on the
-// first byte, values from the third byte on.
+// The EPG data file: its tags and replay flag texts, and the reading rules
+// shared by every reader of the box: reads of at most 999 bytes (a longer
+// line is taken in several reads, each handled as a line of its own and each
+// counted for the channel key), dispatch on the first byte, values from the
+// third byte on. The writer is capture/epgwriter.h.
 #ifndef UDOVOR_CAPTURE_EPGFILE_H
 #define UDOVOR_CAPTURE_EPGFILE_H
 
@@ -9,7 +10,33 @@
 #include <cstdio>
 #include <memory>
 
-#define EPG_LINE_SIZE 1000  // one read: at most 999 bytes and the terminator
+#include "common/textsize.h"
+
+// One read of a reader: at most 999 bytes and the terminator.
+const size_t kEpgLineSize = kTextSize;
+
+// The first byte of each kind of line. The header's tags are two letters.
+const char kEpgTagHeader = 'G';
+const char kEpgTagChannel = 'C';
+const char kEpgTagChannelEnd = 'c';
+const char kEpgTagEvent = 'E';
+const char kEpgTagTitle = 'T';
+const char kEpgTagStart = 'X';
+const char kEpgTagTheme = 'S';
+const char kEpgTagLength = 'L';
+const char kEpgTagSummary = 'D';
+const char kEpgTagReplay = 'R';
+const char kEpgTagEventEnd = 'e';
+// The header lines' tags with their blank, in the order they stand.
+const char kEpgCurrentOffset[] = "GC ";
+const char kEpgNextOffset[] = "GN ";
+const char kEpgTimeOfChange[] = "GT ";
+
+// The flags at the end of an R line, in the order they are written.
+const char kEpgFlagVm[] = " - VM";                // not for minors
+const char kEpgFlagVo[] = " - VO";                // original version
+const char kEpgFlagSt[] = " - ST";                // subtitles
+const char kEpgFlagLast[] = " - Ultima replica";  // last showing
 
 // Takes the pieces exactly as fgets into a 1000-byte buffer would, but
 // fetches the file in large blocks of its own: the readers go through
@@ -32,7 +59,7 @@ private:
     std::unique_ptr<char[]> block_;
     size_t pos_ = 0;  // next byte of the block to hand out
     size_t end_ = 0;  // bytes in the block
-    char line_[EPG_LINE_SIZE];
+    char line_[kEpgLineSize];
     long count_ = 0;
 };
 
@@ -44,5 +71,26 @@ int EpgNumberValue(const char* line);
 // The channel name of a C line: everything after the first blank found from
 // the third byte on, up to the first CR or LF. False when there is no blank.
 bool EpgChannelName(const char* line, char* out, size_t size);
+
+// One event as the box's readers assemble it from its T, S, D, L and X
+// lines.
+struct EpgEvent {
+    char title[kTextSize];
+    char theme[kTextSize];
+    int duration;  // minutes
+    char summary[kTextSize];
+    int start;     // provider-local time value
+};
+
+// Empty texts, zero numbers.
+void ClearEpgEvent(EpgEvent* e);
+
+// Reads on to the end of the next event: each T, S, D, L and X line sets its
+// field of *event, E and R lines and unknown ones are passed over; true at
+// the e line. False at a C line (reader.tag() then says so and the line is
+// the channel's) and at the end of the file; the fields read until then
+// stay set. startsAfter, when given, is set when an X line of the event
+// gives a start greater than moment.
+bool NextEvent(EpgLineReader& reader, EpgEvent* event, long moment = 0, bool* startsAfter = nullptr);
 
 #endif

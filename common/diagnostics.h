@@ -4,7 +4,7 @@
 #ifndef UDOVOR_COMMON_DIAGNOSTICS_H
 #define UDOVOR_COMMON_DIAGNOSTICS_H
 
-#define ERROR_BOX_CAPTION "quindomar"
+const char kErrorBoxCaption[] = "quindomar";
 
 void Log(const char* text);
 void Log(const char* text, int number);                          // "%s %d"

@@ -2,14 +2,13 @@
 #ifndef UDOVOR_COMMON_PRODUCT_H
 #define UDOVOR_COMMON_PRODUCT_H
 
-#define PRODUCT_WEB_ADDRESS "www.udovor.example"
-#define PRODUCT_TITLE "DID Udovor - " PRODUCT_WEB_ADDRESS
-#define DOWNLOADER_TITLE "EPG Downloader - " PRODUCT_WEB_ADDRESS
-#define ABOUT_CAPTION "Anyway the wind blows... - ver 0.10d"
-#define ABOUT_TEXT                                                   \
-    "Udovor EPG\n"                                                   \
-    "Programme guide for the box, captured from the broadcast.\n"    \
-    "Made by the Udovor team - " PRODUCT_WEB_ADDRESS "\n"           \
-    "Forum: forum.udovor.example"
+const char kProductTitle[] = "DID Udovor - www.udovor.example";
+const char kDownloaderTitle[] = "EPG Downloader - www.udovor.example";
+const char kAboutCaption[] = "Anyway the wind blows... - ver 0.10d";
+const char kAboutText[] =
+    "Udovor EPG\n"
+    "Programme guide for the box, captured from the broadcast.\n"
+    "Made by the Udovor team - www.udovor.example\n"
+    "Forum: forum.udovor.example";
 
 #endif

@@ -11,7 +11,7 @@ eWaitPlease::eWaitPlease() : eWindow(0)
     const int h = ReadINIInt("pleaseWaitPosSY", "60");
     cmove(ePoint(x, y));
     cresize(eSize(w, h));
-    setText(PRODUCT_TITLE);
+    setText(kProductTitle);
 
     CopyText(m_message, "Please wait...", sizeof m_message);
 

@@ -8,6 +8,7 @@
 #include "common/diagnostics.h"
 #include "common/product.h"
 #include "common/settings.h"
+#include "common/textsize.h"
 #include "viewer/channellistdetail.h"
 #include "capture/epgfile.h"
 #include "viewer/utilswindow.h"
@@ -52,7 +53,7 @@ eChannelListDialog::eChannelListDialog() : eWindow(1), m_progRecord(false)
     const int sy = ReadINIInt("channelListSizeY", "376");
     cmove(ePoint(x, y));
     cresize(eSize(sx, sy));
-    setText(PRODUCT_TITLE);
+    setText(kProductTitle);
 
     const int W = getClientSize().width();
     const int H = getClientSize().height();
@@ -81,7 +82,7 @@ void eChannelListDialog::SetFilename(const char* name)
 
 int eChannelListDialog::FillChannelList()
 {
-    char text[CHANNEL_LIST_TEXT_SIZE];
+    char text[kTextSize];
     FILE* f = BoxFopen(m_filename, "r");
     if (!f) {
         FormatCannotOpen(m_filename, text, sizeof text);
@@ -90,7 +91,7 @@ int eChannelListDialog::FillChannelList()
     }
     EpgLineReader reader(f);
     long ordinal = 0;
-    char name[EPG_LINE_SIZE];
+    char name[kEpgLineSize];
     while (reader.next()) {
         if (reader.tag() != 'C')
             continue;
@@ -111,22 +112,30 @@ void eChannelListDialog::CollectProgRecord(int listingFlag)
         m_progRecord = listingFlag != 0;
 }
 
-void eChannelListDialog::showEPG(eListBoxEntryText* entry)
+// The programme listing of the channel, or the time grid, run modally; its
+// timer-programmed flag is collected.
+void eChannelListDialog::OpenDetail(const char* title, bool grid, long channel)
 {
-    if (!entry)
-        return;
-    char title[CHANNEL_LIST_TEXT_SIZE];
-    CopyText(title, entry->getText().c_str(), sizeof title);
+    char text[kTextSize];
+    CopyText(text, title, sizeof text);
 
     eChannelListDetail detail;
-    detail.SetChannelTitle(title);
+    detail.SetGridMode(grid);
+    detail.SetChannelTitle(text);
     detail.SetFilename(m_filename);
-    detail.SetChannel(entry->getKey());
+    if (!grid)
+        detail.SetChannel(channel);
     detail.SetupControls();
     detail.show();
     detail.exec();
     CollectProgRecord(detail.GetProgRecord());
     detail.hide();
+}
+
+void eChannelListDialog::showEPG(eListBoxEntryText* entry)
+{
+    if (entry)
+        OpenDetail(entry->getText().c_str(), false, entry->getKey());
 }
 
 void eChannelListDialog::selectionChanged(eListBoxEntryText* /*entry*/)
@@ -135,18 +144,7 @@ void eChannelListDialog::selectionChanged(eListBoxEntryText* /*entry*/)
 
 void eChannelListDialog::GridEPG()
 {
-    char title[sizeof kGridTitle];
-    CopyText(title, kGridTitle, sizeof title);
-
-    eChannelListDetail detail;
-    detail.SetGridMode(true);
-    detail.SetChannelTitle(title);
-    detail.SetFilename(m_filename);
-    detail.SetupControls();
-    detail.show();
-    detail.exec();
-    CollectProgRecord(detail.GetProgRecord());
-    detail.hide();
+    OpenDetail(kGridTitle, true, 0);
 }
 
 void eChannelListDialog::ShowUtils()
@@ -165,7 +163,7 @@ void eChannelListDialog::SearchIt()
 
 void eChannelListDialog::keyDown(int key)
 {
-    char text[CHANNEL_LIST_TEXT_SIZE];
+    char text[kTextSize];
     FormatKeyMessage(key, text, sizeof text);
     myerror(text);
 }

@@ -7,6 +7,7 @@
 #include "common/diagnostics.h"
 #include "common/product.h"
 #include "common/settings.h"
+#include "common/textsize.h"
 
 EPGReader::EPGReader() : EpgCapture(), eWindow(1)
 {
@@ -14,7 +15,7 @@ EPGReader::EPGReader() : EpgCapture(), eWindow(1)
 
     cmove(ePoint(100, 100));
     cresize(eSize(550, 120));
-    setText(DOWNLOADER_TITLE);
+    setText(kDownloaderTitle);
     int h = getClientSize().height();
 
     status_ = new eLabel(this, 0, 0, "eLabel");
@@ -44,7 +45,7 @@ void EPGReader::statusmsg(const char* text)
 
 void EPGReader::statusmsg(const char* text, int number)
 {
-    char buf[1000];
+    char buf[kTextSize];
     snprintf(buf, sizeof buf, "%s%d", text ? text : "", number);
     statusmsg(buf);
 }
@@ -56,7 +57,7 @@ void EPGReader::DoDownloadEPG()
     capture().ClearSummaries();
     capture().ClearMarkers();
 
-    char device[1000];
+    char device[kTextSize];
     CopyText(device, ReadINIValue("dvbDevice", "/dev/dvb/card0/demux0"), sizeof device);
     statusmsg(device);
     if (strlen(device) >= static_cast<size_t>(kDevicePathSize)) {

@@ -5,9 +5,9 @@
 #define UDOVOR_VIEWER_EPGREADER_H
 
 #include "capture/epgcapture.h"
+#include "common/textsize.h"
 #include "host/gui.h"
 
-const int kOutputNameSize = 1000;
 const int kDevicePathSize = 30;  // the box's device path: at most 29 characters
 
 // The capture first: it then starts the object, so that pointers to its
@@ -29,7 +29,7 @@ private:
     eLabel* status_;
     eButton* go_;
     eButton* exit_;
-    char outputFilename_[kOutputNameSize];
+    char outputFilename_[kTextSize];
 };
 
 #endif

@@ -138,7 +138,7 @@ TEST_F(HostileBroadcast, TotDescriptorWhoseEntryRunsIntoTheCrc)
 TEST_F(HostileBroadcast, RecordedStreamCutShort)
 {
     SetDemuxOpenerForTests(DemuxOpener());
-    root.write(SETTINGS_FILE, "dvbDevice=/hdd/cut.ts\n");
+    root.write(kSettingsFile, "dvbDevice=/hdd/cut.ts\n");
     tspack::Stream ts;
     ts.Sections(kTotPid, {sect::Tot(kNow, sect::LtoDescriptor({Italy()}))});
     std::vector<Bytes> titles;

@@ -82,7 +82,7 @@ TEST_F(HostileLeaks, AWholeSessionLeavesNothingBehind)
                "E 1 1709578800 3600\nT News\nX 1709582400\nS Info\nL 60\ne\nc\n");
     root.write("/var/tuxbox/config/enigma/services", "0dc8:00c00000:0bb8:0071:1:0\nUno\n");
     root.write("/var/tuxbox/config/enigma/timer.epl", "");
-    root.write(SETTINGS_FILE, "localOffset=1709582401\n");
+    root.write(kSettingsFile, "localOffset=1709582401\n");
     AddTot();  // read by the listing for the current time
     AddAll();
     AddAll();

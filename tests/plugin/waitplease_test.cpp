@@ -27,7 +27,7 @@ TEST(WaitPleaseTest, PlacesBoxAndLabelAsComputed)
     };
     for (const Geometry& g : cases) {
         TempBoxRoot box;
-        box.write(SETTINGS_FILE, g.settings);
+        box.write(kSettingsFile, g.settings);
         ScriptedRun run;
         run.run([] {
             eWaitPlease wait;

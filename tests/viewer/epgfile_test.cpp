@@ -26,7 +26,7 @@ std::vector<std::string> Pieces(const std::string& path, bool withReader)
         }
         EXPECT_STREQ(reader.line(), "");
     } else {
-        char line[EPG_LINE_SIZE];
+        char line[kEpgLineSize];
         while (fgets(line, sizeof line, f))
             out.push_back(line);
     }

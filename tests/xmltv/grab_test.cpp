@@ -63,7 +63,7 @@ TEST_F(GrabTest, WritesThePluginsFileByteForByte)
         {"without summaries", "noSummaries=1\n", {"--no-summaries"}},
     };
     for (const Case& c : cases) {
-        root.write(SETTINGS_FILE, c.settings);
+        root.write(kSettingsFile, c.settings);
         root.remove("/hdd/epg.dat");
         ScriptedRun run;
         run.run([] {

@@ -226,7 +226,7 @@ bool ExportXmltv(const char* inPath, const char* outPath, const char* charset, s
     std::string temp = target + ".tmp";
     FILE* f = fopen(temp.c_str(), "w");
     if (!f) {
-        *error = temp + ": " + strerror(errno);
+        *error = target + ": " + strerror(errno);
         return false;
     }
     bool ok = WriteXmltv(data, conv, f);

@@ -10,6 +10,7 @@
 
 #include "capture/demux.h"
 #include "capture/epgwriter.h"
+#include "common/textsize.h"
 #include "tools/epg2xmltv/charset.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
 
@@ -90,7 +91,7 @@ void BoundRun(unsigned seconds)
 
 int RunGrab(const GrabOptions& o, Console& console)
 {
-    if (o.device.empty() || o.device.size() >= static_cast<size_t>(kDemuxPathSize)) {
+    if (o.device.empty() || o.device.size() >= static_cast<size_t>(kTextSize)) {
         console.Line("error: the device path is empty or too long");
         return kGrabUsage;
     }
@@ -160,7 +161,7 @@ int RunGrab(const GrabOptions& o, Console& console)
         console.Line(std::string("error: cannot create a temporary file: ") + strerror(errno));
         return kGrabFailed;
     }
-    Leave(0, epg + EPG_TEMP_SUFFIX);
+    Leave(0, epg + kEpgTempSuffix);
     if (temporary)
         Leave(1, epg);
     if (!o.xmltv.empty() && o.xmltv != "-")
