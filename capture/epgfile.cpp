@@ -92,6 +92,14 @@ void ClearEpgEvent(EpgEvent* e)
     e->start = 0;
 }
 
+bool NextChannel(EpgLineReader& reader)
+{
+    while (reader.next())
+        if (reader.tag() == kEpgTagChannel)
+            return true;
+    return false;
+}
+
 bool NextEvent(EpgLineReader& reader, EpgEvent* event, long moment, bool* startsAfter)
 {
     if (startsAfter)

@@ -72,6 +72,9 @@ int EpgNumberValue(const char* line);
 // the third byte on, up to the first CR or LF. False when there is no blank.
 bool EpgChannelName(const char* line, char* out, size_t size);
 
+// Reads on to the next C line: false at the end of the file.
+bool NextChannel(EpgLineReader& reader);
+
 // One event as the box's readers assemble it from its T, S, D, L and X
 // lines.
 struct EpgEvent {

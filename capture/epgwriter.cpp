@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/epgfile.h"
+#include "capture/localclock.h"
 #include "common/boxenv.h"
 #include "common/diagnostics.h"
 
@@ -72,6 +73,20 @@ public:
     {
         if (!s)
             return;
+        const size_t n = strlen(s);
+        if (n < kBufferSize) {
+            // Copied whole, then mended in the buffer: two fast scans
+            // instead of a piece per line end.
+            if (n > kBufferSize - used_)
+                Flush();
+            const size_t at = used_;
+            Put(s, n);
+            if (ok_ && used_ == at + n) {
+                Blank(buf_.get() + at, n, '\n');
+                Blank(buf_.get() + at, n, '\r');
+            }
+            return;
+        }
         for (;;) {
             const size_t n = strcspn(s, "\r\n");
             Put(s, n);
@@ -90,6 +105,13 @@ public:
 
 private:
     static const size_t kBufferSize = 1024 * 1024;
+
+    static void Blank(char* p, size_t n, char c)
+    {
+        char* end = p + n;
+        while ((p = static_cast<char*>(memchr(p, c, static_cast<size_t>(end - p)))) != nullptr)
+            *p++ = ' ';
+    }
 
     void Write(const char* s, size_t n)
     {
@@ -185,16 +207,15 @@ void ReplayDate(OutFile& out, const struct tm& lt)
     out.Put(buf, static_cast<size_t>(p - buf));
 }
 
-void WriteReplays(OutFile& out, const CaptureData& cap, const SummaryRecord& s)
+void WriteReplays(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryRecord& s)
 {
     int n = s.replayCount < kMaxReplays ? s.replayCount : kMaxReplays;
     for (int r = 0; r < n; ++r) {
         out.Put("R ");
         out.Text(ChannelName(cap, s.replayChannel[r]));
         out.Put(" ");
-        time_t t = static_cast<time_t>(s.replayTime[r]);
-        struct tm lt;
-        localtime_r(&t, &lt);
+        struct tm lt = {};
+        clock.BrokenDown(static_cast<time_t>(s.replayTime[r]), &lt);
         ReplayDate(out, lt);
         if (s.vm[r])
             out.Put(kEpgFlagVm);
@@ -276,7 +297,8 @@ void GroupTitles(const CaptureData& cap, TitlesByChannel* g)
         g->order[static_cast<size_t>(next[cap.titles[i]->channelIndex]++)] = i;
 }
 
-void WriteTitle(OutFile& out, const CaptureData& cap, const SummaryIndex& summaries, const TitleRecord& t, int k)
+void WriteTitle(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryIndex& summaries,
+                const TitleRecord& t, int k)
 {
     EventLine(out, k, t.start, t.duration);
     out.Put("T ");
@@ -292,7 +314,7 @@ void WriteTitle(OutFile& out, const CaptureData& cap, const SummaryIndex& summar
             out.Put("D ");
             out.Text(s->text.get());
             out.Put("\n");
-            WriteReplays(out, cap, *s);
+            WriteReplays(out, clock, cap, *s);
         }
     }
     out.Put("e\n");
@@ -301,7 +323,7 @@ void WriteTitle(OutFile& out, const CaptureData& cap, const SummaryIndex& summar
 // The pass of channel c: a walk of the title list as a ring from the
 // channel's earliest title, k counting every position of the ring. Only the
 // channel's own titles are visited; their ring positions are the same.
-void WriteChannel(OutFile& out, const CaptureData& cap, const SummaryIndex& summaries,
+void WriteChannel(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryIndex& summaries,
                   const TitlesByChannel& byChannel, int c, long now)
 {
     const int count = cap.titleCount;
@@ -330,7 +352,7 @@ void WriteChannel(OutFile& out, const CaptureData& cap, const SummaryIndex& summ
             out.Put("\n");
             opened = true;
         }
-        WriteTitle(out, cap, summaries, t, i >= first ? i - first : i - first + count);
+        WriteTitle(out, clock, cap, summaries, t, i >= first ? i - first : i - first + count);
     }
     if (opened)
         out.Put("c\n");
@@ -350,6 +372,7 @@ int WriteEpgData(const CaptureData& cap, FILE* f, long now, const std::function<
     GroupTitles(cap, &byChannel);
 
     OutFile out(f);
+    LocalClock clock;
     HeaderLine(out, kEpgCurrentOffset, cap.offsets.currentOffset);
     HeaderLine(out, kEpgNextOffset, cap.offsets.nextOffset);
     HeaderLine(out, kEpgTimeOfChange, cap.offsets.timeOfChange);
@@ -357,7 +380,7 @@ int WriteEpgData(const CaptureData& cap, FILE* f, long now, const std::function<
     for (int c = 0; c < channels && out.ok(); ++c) {
         if (progress)
             progress(c);
-        WriteChannel(out, cap, summaries, byChannel, c, now);
+        WriteChannel(out, clock, cap, summaries, byChannel, c, now);
     }
     out.Flush();
     return out.ok() ? 0 : out.error();

@@ -92,9 +92,7 @@ int eChannelListDialog::FillChannelList()
     EpgLineReader reader(f);
     long ordinal = 0;
     char name[kEpgLineSize];
-    while (reader.next()) {
-        if (reader.tag() != 'C')
-            continue;
+    while (NextChannel(reader)) {
         // A C line without a blank after its identifier has no name: it is
         // listed with an empty one, so the numbering still counts every
         // channel line.

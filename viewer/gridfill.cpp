@@ -62,34 +62,35 @@ int eChannelListDetail::FillGridEPG(long moment)
     bool done = false;
     int count = 0;
 
-    // Once a block's pair is listed, the rest of the block is read to no
-    // purpose: the next C line empties both events again.
+    // Once a block's pair is listed, the rest of the block is passed over.
     EpgLineReader reader(f);
     for (;;) {
-        bool found = false;
-        if (!NextEvent(reader, current, moment, &found)) {
-            if (reader.tag() != kEpgTagChannel)
-                break;  // the end of the file
-            if (count + 2 > kEventRecords)
-                break;
-            char name[kTextSize];
-            EpgChannelName(reader.line(), name, sizeof name);
-            new eListBoxEntryText(m_list, name, -1);
-            ClearEventRecord(*previous);
-            ClearEventRecord(*current);
-            done = false;
-            continue;
-        }
-        if (done)
-            continue;
-        if (found) {
-            ListGridPair(count, *previous, *current);
-            count += 2;
-            done = true;
+        if (done) {
+            NextChannel(reader);
         } else {
-            std::swap(previous, current);
-            ClearEventRecord(*current);
+            bool found = false;
+            if (NextEvent(reader, current, moment, &found)) {
+                if (found) {
+                    ListGridPair(count, *previous, *current);
+                    count += 2;
+                    done = true;
+                } else {
+                    std::swap(previous, current);
+                    ClearEventRecord(*current);
+                }
+                continue;
+            }
         }
+        if (reader.tag() != kEpgTagChannel)
+            break;  // the end of the file
+        if (count + 2 > kEventRecords)
+            break;
+        char name[kTextSize];
+        EpgChannelName(reader.line(), name, sizeof name);
+        new eListBoxEntryText(m_list, name, -1);
+        ClearEventRecord(*previous);
+        ClearEventRecord(*current);
+        done = false;
     }
     fclose(f);
     return count;
