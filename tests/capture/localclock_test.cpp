@@ -5,37 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <string>
 
-namespace {
-
-class Zone {
-public:
-    explicit Zone(const char* tz)
-    {
-        const char* old = getenv("TZ");
-        had_ = old != nullptr;
-        old_ = old ? old : "";
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~Zone()
-    {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_;
-    std::string old_;
-};
-
-}  // namespace
+#include "tests/xmltv/xmltv_support.h"
 
 TEST(LocalClock, BreaksDownAsLocaltimeDoes)
 {
@@ -55,7 +27,7 @@ TEST(LocalClock, BreaksDownAsLocaltimeDoes)
         {"Europe/Rome", 2147483647LL - 2 * 86400},
     };
     for (const Span& s : spans) {
-        Zone zone(s.tz);
+        TzScope zone(s.tz);
         LocalClock clock;
         int checked = 0;
         for (long long t = s.from; t < s.from + 2 * 86400; t += 60 + (checked % 7 == 0 ? 37 : 0)) {
