@@ -11,7 +11,6 @@ EpgCapture::EpgCapture() : cap_(new CaptureData)
     demuxDevice_[0] = '\0';
     memset(sectionBuffer_, 0, sizeof sectionBuffer_);
     cap_->channelCount = 0;
-    cap_->titleCount = 0;
     cap_->summaryCount = 0;
 }
 

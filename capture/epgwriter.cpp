@@ -284,17 +284,17 @@ struct TitlesByChannel {
 
 void GroupTitles(const CaptureData& cap, TitlesByChannel* g)
 {
-    const int count = cap.titleCount > 0 ? cap.titleCount : 0;
+    const int count = cap.titleCount() > 0 ? cap.titleCount() : 0;
     int next[kChannelIndexes + 1] = {};
     for (int i = 0; i < count; ++i)
-        ++next[cap.titles[i]->channelIndex + 1];
+        ++next[cap.titles[i].channelIndex + 1];
     for (int c = 0; c < kChannelIndexes; ++c)
         next[c + 1] += next[c];
     for (int c = 0; c <= kChannelIndexes; ++c)
         g->begin[c] = next[c];
     g->order.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        g->order[static_cast<size_t>(next[cap.titles[i]->channelIndex]++)] = i;
+        g->order[static_cast<size_t>(next[cap.titles[i].channelIndex]++)] = i;
 }
 
 void WriteTitle(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryIndex& summaries,
@@ -326,7 +326,7 @@ void WriteTitle(OutFile& out, LocalClock& clock, const CaptureData& cap, const S
 void WriteChannel(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryIndex& summaries,
                   const TitlesByChannel& byChannel, int c, long now)
 {
-    const int count = cap.titleCount;
+    const int count = cap.titleCount();
     const int* own = byChannel.order.data() + byChannel.begin[c];
     const int n = byChannel.begin[c + 1] - byChannel.begin[c];
     if (count <= 0 || n == 0)
@@ -334,14 +334,14 @@ void WriteChannel(OutFile& out, LocalClock& clock, const CaptureData& cap, const
     // The channel's earliest title; the first captured among equal starts.
     int firstAt = 0;
     for (int j = 1; j < n; ++j)
-        if (cap.titles[own[j]]->start < cap.titles[own[firstAt]]->start)
+        if (cap.titles[own[j]].start < cap.titles[own[firstAt]].start)
             firstAt = j;
     const int first = own[firstAt];
 
     bool opened = false;
     for (int step = 0; step < n; ++step) {
         const int i = own[(firstAt + step) % n];
-        const TitleRecord& t = *cap.titles[i];
+        const TitleRecord& t = cap.titles[static_cast<size_t>(i)];
         if (static_cast<long>(t.start) + t.duration <= now)
             continue;
         if (!opened) {

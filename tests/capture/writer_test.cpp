@@ -41,14 +41,13 @@ protected:
     TitleRecord& AddTitle(int channel, int32_t start, uint16_t duration, const char* text, uint32_t programId = 0,
                           int summary = 0)
     {
-        TitleRecord* t = new TitleRecord;
+        TitleRecord* t = cap->NewTitle();
         t->channelIndex = static_cast<uint8_t>(channel);
         t->start = start;
         t->duration = duration;
         strcpy(t->title, text);
         t->programId = programId;
         t->summaryFlag = static_cast<uint8_t>(summary);
-        cap->titles[cap->titleCount++].reset(t);
         return *t;
     }
     SummaryRecord& AddSummary(uint32_t programId, const char* text)

@@ -60,7 +60,7 @@ TEST_F(HostileLeaks, ASecondGoReleasesTheFirstOnesRecords)
         r.SetFilename("/hdd/epg.dat");
         const size_t before = BytesInUse();
         r.DoDownloadEPG();
-        ASSERT_EQ(r.capture().titleCount, 2000);
+        ASSERT_EQ(r.capture().titleCount(), 2000);
         ASSERT_EQ(r.capture().summaryCount, 2000);
         const size_t one = BytesInUse() - before;
         EXPECT_GT(one, size_t{4} << 20);  // the texts alone are 4 MB

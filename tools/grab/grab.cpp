@@ -128,7 +128,7 @@ int RunGrab(const GrabOptions& o, Console& console)
         console.Line("error: no guide titles captured: tune to the broadcaster's EPG transponder");
         return kGrabFailed;
     }
-    console.Total("titles", cap.capture().titleCount);
+    console.Total("titles", cap.capture().titleCount());
 
     bool incomplete = false;
     if (!o.noThemes) {
