@@ -12,7 +12,7 @@
 #include "bench/benchmarks.h"
 #include "capture/demux.h"
 #include "capture/demux_ts.h"
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 
 namespace {
 

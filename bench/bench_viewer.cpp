@@ -8,7 +8,7 @@
 
 #include "bench/bareio.h"
 #include "bench/benchmarks.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 #include "viewer/channellist.h"
 #include "viewer/channellistdetail.h"
 

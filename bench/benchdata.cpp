@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "capture/epgwriter.h"
-#include "plugin/boxenv.h"
-#include "plugin/settings.h"
-#include "viewer/epgfile.h"
+#include "common/boxenv.h"
+#include "common/settings.h"
+#include "capture/epgfile.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ bool WriteBigChannel(long clock, const char* boxPath)
     const int events[2] = {kBigChannelEvents, 8};
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < events[c]; ++i) {
-            const int n = cap->titleCount;
-            std::unique_ptr<TitleRecord> t(new TitleRecord);
+            const int n = cap->titleCount();
+            TitleRecord* t = cap->NewTitle();
             t->channelIndex = static_cast<uint8_t>(c);
             t->themeId = static_cast<uint8_t>(i % 16);
             t->start = static_cast<int32_t>(clock + i * 1200L);
@@ -92,8 +92,6 @@ bool WriteBigChannel(long clock, const char* boxPath)
             t->summaryFlag = 1;
             t->programId = static_cast<uint32_t>(n + 1);
             snprintf(t->title, kTitleTextSize, "Programma %05d        ", n);
-            cap->titles[n] = std::move(t);
-            ++cap->titleCount;
 
             std::unique_ptr<SummaryRecord> s(new SummaryRecord);
             s->programId = static_cast<uint32_t>(n + 1);
@@ -189,7 +187,7 @@ bool PrepareBenchData(const std::string& root, long clock, BenchData* out)
     }
     MakeDirs(root + "/hdd");
     MakeDirs(root + "/var/korvadel");
-    if (!WriteFile(BenchPath(root, SETTINGS_FILE), kSettings)) {
+    if (!WriteFile(BenchPath(root, kSettingsFile), kSettings)) {
         fprintf(stderr, "udovor-bench: cannot write the settings file\n");
         return false;
     }

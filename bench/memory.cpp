@@ -12,7 +12,7 @@
 
 #include "bench/bareio.h"
 #include "bench/benchdata.h"
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 
 extern char** environ;
 
@@ -73,7 +73,7 @@ int CaptureOnly(const std::string& root, long clock)
         reader->GetChannelNames() != 0 || reader->GetSummaries() != 0)
         return 1;
     const CaptureData& cap = reader->capture();
-    long long held = static_cast<long long>(cap.titleCount) * static_cast<long long>(sizeof(TitleRecord));
+    long long held = static_cast<long long>(cap.titleCount()) * static_cast<long long>(sizeof(TitleRecord));
     for (int i = 0; i < cap.summaryCount; ++i)
         held += static_cast<long long>(sizeof(SummaryRecord) + strlen(cap.summaries[i]->text.get()) + 1);
     const long long fixed = static_cast<long long>(sizeof(EPGReader) + sizeof(CaptureData));

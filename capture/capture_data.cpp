@@ -1,5 +1,7 @@
 #include "capture/capture_data.h"
 
+#include <new>
+
 long ToProviderLocal(const TimeOffsets& o, long t)
 {
     return t + (t < o.timeOfChange ? o.currentOffset : o.nextOffset);
@@ -26,11 +28,19 @@ bool CaptureData::AnyMarker() const
     return false;
 }
 
+TitleRecord* CaptureData::NewTitle()
+{
+    try {
+        titles.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return &titles.back();
+}
+
 void CaptureData::ClearTitles()
 {
-    for (int i = 0; i < titleCount; ++i)
-        titles[i].reset();
-    titleCount = 0;
+    std::vector<TitleRecord>().swap(titles);
 }
 
 void CaptureData::ClearSummaries()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 const int kChannelSlots = 150;
 const int kMaxChannels = 149;
@@ -72,14 +73,17 @@ struct CaptureData {
     char themes[kThemeSlots][kThemeNameSize] = {};
 
     int hourMarkers[kMarkerDays][kMarkerHours];
-    std::unique_ptr<TitleRecord> titles[kMaxTitles];
-    int titleCount = 0;
+    std::vector<TitleRecord> titles;  // in capture order, at most kMaxTitles
+    int titleCount() const { return static_cast<int>(titles.size()); }
     std::unique_ptr<SummaryRecord> summaries[kMaxSummaries];
     int summaryCount = 0;
 
     CaptureData() { ClearMarkers(); }
     void ClearMarkers();
     bool AnyMarker() const;
+    // A new empty title record at the end of the list, or null when it
+    // cannot be allocated. Valid until the next one is added.
+    TitleRecord* NewTitle();
     // Releases the records of an earlier turn.
     void ClearTitles();
     void ClearSummaries();

@@ -4,7 +4,7 @@
 
 #include "capture/demux_dvb.h"
 #include "capture/demux_ts.h"
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 
 namespace {
 

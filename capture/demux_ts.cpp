@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/boxenv.h"
-#include "plugin/diagnostics.h"
+#include "common/boxenv.h"
+#include "common/diagnostics.h"
 
 namespace {
 

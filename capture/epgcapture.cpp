@@ -4,15 +4,14 @@
 
 #include <cstring>
 
-#include "plugin/boxenv.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/settings.h"
 
 EpgCapture::EpgCapture() : cap_(new CaptureData)
 {
     demuxDevice_[0] = '\0';
     memset(sectionBuffer_, 0, sizeof sectionBuffer_);
     cap_->channelCount = 0;
-    cap_->titleCount = 0;
     cap_->summaryCount = 0;
 }
 
@@ -37,8 +36,7 @@ bool FileExists(const char* name)
 bool AnyEventToWrite(const CaptureData& cap, long now)
 {
     int channels = cap.channelCount < kChannelSlots ? cap.channelCount : kChannelSlots;
-    for (int i = 0; i < cap.titleCount; ++i) {
-        const TitleRecord& t = *cap.titles[i];
+    for (const TitleRecord& t : cap.titles) {
         if (t.channelIndex < channels && static_cast<long>(t.start) + t.duration > now)
             return true;
     }

@@ -13,8 +13,8 @@
 
 #include "capture/capture_data.h"
 #include "capture/tot.h"
+#include "common/textsize.h"
 
-const int kDemuxPathSize = 1000;
 const int kSectionBufferSize = 4098;  // a full read and room for a terminator
 
 // The bounds of a carousel read, which must neither wait for ever nor
@@ -118,7 +118,7 @@ private:
     int ReadOneSection(int handle);
     int Save(const char* fileName, long now);
 
-    char demuxDevice_[kDemuxPathSize];
+    char demuxDevice_[kTextSize];
     uint8_t sectionBuffer_[kSectionBufferSize];
     bool lostSections_ = false;  // the last carousel read gave up for lost sections
     int clockCorrection_ = 0;

@@ -21,7 +21,7 @@
 #include "capture/epgcapture.h"
 #include "capture/mhw_summaries.h"
 #include "capture/mhw_titles.h"
-#include "plugin/diagnostics.h"
+#include "common/diagnostics.h"
 
 int EpgCapture::GetTitles()
 {
@@ -60,20 +60,19 @@ int EpgCapture::GetTitles()
         if (take && n == static_cast<int>(kTitleSectionSize)) {
             if (IsMarkerSection(sectionBuffer_, kTitleSectionSize)) {
                 if (MarkerCell(sectionBuffer_, kTitleSectionSize, &day, &hour))
-                    cap.hourMarkers[day][hour] = cap.titleCount;
-            } else if (cap.titleCount < kMaxTitles) {
-                TitleRecord* t = new (std::nothrow) TitleRecord;
+                    cap.hourMarkers[day][hour] = cap.titleCount();
+            } else if (cap.titleCount() < kMaxTitles) {
+                TitleRecord* t = cap.NewTitle();
                 if (!t) {
                     myerror("Memory allocation problem");
                     CloseTable(handle);
                     return -1;
                 }
-                cap.titles[cap.titleCount++].reset(t);
                 DecodeTitleSection(sectionBuffer_, kTitleSectionSize, cap.dayBase, cap.dayBaseWeekday, t);
-                TitleCounted(cap.titleCount);
+                TitleCounted(cap.titleCount());
             } else if (!full) {
                 full = true;
-                Log("Title list full, further titles dropped:", cap.titleCount);
+                Log("Title list full, further titles dropped:", cap.titleCount());
             }
         }
 

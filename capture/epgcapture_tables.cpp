@@ -7,8 +7,8 @@
 #include "capture/epgwriter.h"
 #include "capture/mhw_channels.h"
 #include "capture/tot.h"
-#include "plugin/boxenv.h"
-#include "plugin/diagnostics.h"
+#include "common/boxenv.h"
+#include "common/diagnostics.h"
 
 int EpgCapture::SetFiltSection(int handle, unsigned short pid, unsigned char tableId)
 {

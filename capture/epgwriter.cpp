@@ -3,16 +3,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "plugin/boxenv.h"
-#include "plugin/diagnostics.h"
+#include "capture/epgfile.h"
+#include "capture/localclock.h"
+#include "common/boxenv.h"
+#include "common/diagnostics.h"
 
 namespace {
 
@@ -59,16 +61,10 @@ public:
         used_ = 0;
     }
 
-    // fmt is always one of this file's literals; texts go through Text.
-    void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)))
+    template <size_t N>
+    void Put(const char (&literal)[N])
     {
-        char buf[200];
-        va_list ap;
-        va_start(ap, fmt);
-        int n = vsnprintf(buf, sizeof buf, fmt, ap);
-        va_end(ap);
-        if (n > 0)
-            Put(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+        Put(literal, N - 1);
     }
 
     // A text of the broadcast: a CR or LF would break the line structure,
@@ -77,6 +73,20 @@ public:
     {
         if (!s)
             return;
+        const size_t n = strlen(s);
+        if (n < kBufferSize) {
+            // Copied whole, then mended in the buffer: two fast scans
+            // instead of a piece per line end.
+            if (n > kBufferSize - used_)
+                Flush();
+            const size_t at = used_;
+            Put(s, n);
+            if (ok_ && used_ == at + n) {
+                Blank(buf_.get() + at, n, '\n');
+                Blank(buf_.get() + at, n, '\r');
+            }
+            return;
+        }
         for (;;) {
             const size_t n = strcspn(s, "\r\n");
             Put(s, n);
@@ -96,6 +106,13 @@ public:
 private:
     static const size_t kBufferSize = 1024 * 1024;
 
+    static void Blank(char* p, size_t n, char c)
+    {
+        char* end = p + n;
+        while ((p = static_cast<char*>(memchr(p, c, static_cast<size_t>(end - p)))) != nullptr)
+            *p++ = ' ';
+    }
+
     void Write(const char* s, size_t n)
     {
         if (ok_ && fwrite(s, 1, n, f_) != n)
@@ -110,52 +127,47 @@ private:
     long written_ = 0;
 };
 
-// Appends v in decimal as "%d" prints it; returns the end.
+// v in decimal as "%d" prints it; returns the end. p has room for 11 bytes.
 char* AppendInt(char* p, int v)
 {
-    unsigned long u = static_cast<unsigned long>(static_cast<long>(v));
-    if (v < 0)
-        u = 0UL - u;
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (v < 0)
-        *p++ = '-';
-    while (n)
-        *p++ = digits[--n];
+    return std::to_chars(p, p + 11, v).ptr;
+}
+
+// v (0..99) in two places, as "%02d" prints it.
+char* AppendTwo(char* p, int v)
+{
+    *p++ = static_cast<char>('0' + v / 10);
+    *p++ = static_cast<char>('0' + v % 10);
     return p;
 }
 
-// v (0..9999) right-aligned in width places, filled with fill: "%2d" with
-// a blank, "%02d" with '0'.
-char* AppendPadded(char* p, int v, int width, char fill)
+// A header line: "GC %d\n" and its kind.
+void HeaderLine(OutFile& out, const char (&tag)[4], int v)
 {
-    int digits = v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
-    for (int i = digits; i < width; ++i)
-        *p++ = fill;
-    return AppendInt(p, v);
-}
-
-// "TAG %d\n" and "E %d %d %d\n".
-void NumberLine(OutFile& out, const char* tag, int v)
-{
-    char buf[32];
-    char* p = buf;
-    while (*tag)
-        *p++ = *tag++;
-    p = AppendInt(p, v);
+    char buf[3 + 11 + 1];
+    memcpy(buf, tag, 3);
+    char* p = AppendInt(buf + 3, v);
     *p++ = '\n';
     out.Put(buf, static_cast<size_t>(p - buf));
 }
 
+// "X %d\n" and "L %d\n".
+void NumberLine(OutFile& out, char tag, int v)
+{
+    char buf[2 + 11 + 1];
+    buf[0] = tag;
+    buf[1] = ' ';
+    char* p = AppendInt(buf + 2, v);
+    *p++ = '\n';
+    out.Put(buf, static_cast<size_t>(p - buf));
+}
+
+// "E %d %d %d\n".
 void EventLine(OutFile& out, int k, int start, int duration)
 {
-    char buf[48];
+    char buf[2 + 3 * 12];
     char* p = buf;
-    *p++ = 'E';
+    *p++ = kEpgTagEvent;
     *p++ = ' ';
     p = AppendInt(p, k);
     *p++ = ' ';
@@ -172,49 +184,48 @@ const char* ChannelName(const CaptureData& cap, int index)
     return index < cap.channelCount ? cap.channels[index].name : "";
 }
 
-// "%2d/%02d/%4d " and "%02d:%02d" of the broken-down time.
+// "%2d/%02d/%4d " and "%02d:%02d" of the broken-down time. A replay time
+// is an int32_t: its year lies between 1901 and 2038, always four digits.
 void ReplayDate(OutFile& out, const struct tm& lt)
 {
-    const int year = lt.tm_year + 1900;
-    if (year < 0 || year > 9999) {
-        out.Printf("%2d/%02d/%4d ", lt.tm_mday, lt.tm_mon + 1, year);
-        out.Printf("%02d:%02d", lt.tm_hour, lt.tm_min);
-        return;
-    }
     char buf[32];
     char* p = buf;
-    p = AppendPadded(p, lt.tm_mday, 2, ' ');
+    if (lt.tm_mday < 10) {
+        *p++ = ' ';
+        *p++ = static_cast<char>('0' + lt.tm_mday);
+    } else {
+        p = AppendTwo(p, lt.tm_mday);
+    }
     *p++ = '/';
-    p = AppendPadded(p, lt.tm_mon + 1, 2, '0');
+    p = AppendTwo(p, lt.tm_mon + 1);
     *p++ = '/';
-    p = AppendPadded(p, year, 4, ' ');
+    p = AppendInt(p, lt.tm_year + 1900);
     *p++ = ' ';
-    p = AppendPadded(p, lt.tm_hour, 2, '0');
+    p = AppendTwo(p, lt.tm_hour);
     *p++ = ':';
-    p = AppendPadded(p, lt.tm_min, 2, '0');
+    p = AppendTwo(p, lt.tm_min);
     out.Put(buf, static_cast<size_t>(p - buf));
 }
 
-void WriteReplays(OutFile& out, const CaptureData& cap, const SummaryRecord& s)
+void WriteReplays(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryRecord& s)
 {
     int n = s.replayCount < kMaxReplays ? s.replayCount : kMaxReplays;
     for (int r = 0; r < n; ++r) {
-        out.Put("R ", 2);
+        out.Put("R ");
         out.Text(ChannelName(cap, s.replayChannel[r]));
-        out.Put(" ", 1);
-        time_t t = static_cast<time_t>(s.replayTime[r]);
-        struct tm lt;
-        localtime_r(&t, &lt);
+        out.Put(" ");
+        struct tm lt = {};
+        clock.BrokenDown(static_cast<time_t>(s.replayTime[r]), &lt);
         ReplayDate(out, lt);
         if (s.vm[r])
-            out.Put(" - VM", 5);
+            out.Put(kEpgFlagVm);
         if (s.vo[r])
-            out.Put(" - VO", 5);
+            out.Put(kEpgFlagVo);
         if (s.subtitles[r])
-            out.Put(" - ST", 5);
+            out.Put(kEpgFlagSt);
         if (s.lastReplay[r])
-            out.Text(" - Ultima replica");
-        out.Put("\n", 1);
+            out.Put(kEpgFlagLast);
+        out.Put("\n");
     }
 }
 
@@ -273,48 +284,49 @@ struct TitlesByChannel {
 
 void GroupTitles(const CaptureData& cap, TitlesByChannel* g)
 {
-    const int count = cap.titleCount > 0 ? cap.titleCount : 0;
+    const int count = cap.titleCount() > 0 ? cap.titleCount() : 0;
     int next[kChannelIndexes + 1] = {};
     for (int i = 0; i < count; ++i)
-        ++next[cap.titles[i]->channelIndex + 1];
+        ++next[cap.titles[i].channelIndex + 1];
     for (int c = 0; c < kChannelIndexes; ++c)
         next[c + 1] += next[c];
     for (int c = 0; c <= kChannelIndexes; ++c)
         g->begin[c] = next[c];
     g->order.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        g->order[static_cast<size_t>(next[cap.titles[i]->channelIndex]++)] = i;
+        g->order[static_cast<size_t>(next[cap.titles[i].channelIndex]++)] = i;
 }
 
-void WriteTitle(OutFile& out, const CaptureData& cap, const SummaryIndex& summaries, const TitleRecord& t, int k)
+void WriteTitle(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryIndex& summaries,
+                const TitleRecord& t, int k)
 {
     EventLine(out, k, t.start, t.duration);
-    out.Put("T ", 2);
+    out.Put("T ");
     out.Text(t.title);
-    out.Put("\n", 1);
-    NumberLine(out, "X ", static_cast<int>(ToProviderLocal(cap.offsets, t.start)));
-    out.Put("S ", 2);
+    out.Put("\n");
+    NumberLine(out, kEpgTagStart, static_cast<int>(ToProviderLocal(cap.offsets, t.start)));
+    out.Put("S ");
     out.Text(cap.themes[t.themeId]);
-    out.Put("\n", 1);
-    NumberLine(out, "L ", t.duration / 60);
+    out.Put("\n");
+    NumberLine(out, kEpgTagLength, t.duration / 60);
     if (t.summaryFlag == 1) {
         if (const SummaryRecord* s = summaries.Find(t.programId)) {
-            out.Put("D ", 2);
+            out.Put("D ");
             out.Text(s->text.get());
-            out.Put("\n", 1);
-            WriteReplays(out, cap, *s);
+            out.Put("\n");
+            WriteReplays(out, clock, cap, *s);
         }
     }
-    out.Put("e\n", 2);
+    out.Put("e\n");
 }
 
 // The pass of channel c: a walk of the title list as a ring from the
 // channel's earliest title, k counting every position of the ring. Only the
 // channel's own titles are visited; their ring positions are the same.
-void WriteChannel(OutFile& out, const CaptureData& cap, const SummaryIndex& summaries,
+void WriteChannel(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryIndex& summaries,
                   const TitlesByChannel& byChannel, int c, long now)
 {
-    const int count = cap.titleCount;
+    const int count = cap.titleCount();
     const int* own = byChannel.order.data() + byChannel.begin[c];
     const int n = byChannel.begin[c + 1] - byChannel.begin[c];
     if (count <= 0 || n == 0)
@@ -322,28 +334,28 @@ void WriteChannel(OutFile& out, const CaptureData& cap, const SummaryIndex& summ
     // The channel's earliest title; the first captured among equal starts.
     int firstAt = 0;
     for (int j = 1; j < n; ++j)
-        if (cap.titles[own[j]]->start < cap.titles[own[firstAt]]->start)
+        if (cap.titles[own[j]].start < cap.titles[own[firstAt]].start)
             firstAt = j;
     const int first = own[firstAt];
 
     bool opened = false;
     for (int step = 0; step < n; ++step) {
         const int i = own[(firstAt + step) % n];
-        const TitleRecord& t = *cap.titles[i];
+        const TitleRecord& t = cap.titles[static_cast<size_t>(i)];
         if (static_cast<long>(t.start) + t.duration <= now)
             continue;
         if (!opened) {
-            out.Put("C ", 2);
+            out.Put("C ");
             out.Text(cap.channels[c].id);
-            out.Put(" ", 1);
+            out.Put(" ");
             out.Text(cap.channels[c].name);
-            out.Put("\n", 1);
+            out.Put("\n");
             opened = true;
         }
-        WriteTitle(out, cap, summaries, t, i >= first ? i - first : i - first + count);
+        WriteTitle(out, clock, cap, summaries, t, i >= first ? i - first : i - first + count);
     }
     if (opened)
-        out.Put("c\n", 2);
+        out.Put("c\n");
 }
 
 }  // namespace
@@ -351,6 +363,27 @@ void WriteChannel(OutFile& out, const CaptureData& cap, const SummaryIndex& summ
 void SetEpgWriteFailureForTests(long afterBytes)
 {
     g_failAfter = afterBytes;
+}
+
+int WriteEpgData(const CaptureData& cap, FILE* f, long now, const std::function<void(int)>& progress)
+{
+    const SummaryIndex summaries(cap);
+    TitlesByChannel byChannel;
+    GroupTitles(cap, &byChannel);
+
+    OutFile out(f);
+    LocalClock clock;
+    HeaderLine(out, kEpgCurrentOffset, cap.offsets.currentOffset);
+    HeaderLine(out, kEpgNextOffset, cap.offsets.nextOffset);
+    HeaderLine(out, kEpgTimeOfChange, cap.offsets.timeOfChange);
+    int channels = cap.channelCount < kChannelSlots ? cap.channelCount : kChannelSlots;
+    for (int c = 0; c < channels && out.ok(); ++c) {
+        if (progress)
+            progress(c);
+        WriteChannel(out, clock, cap, summaries, byChannel, c, now);
+    }
+    out.Flush();
+    return out.ok() ? 0 : out.error();
 }
 
 int WriteEpgFile(const CaptureData& cap, const char* fileName, long now,
@@ -362,37 +395,22 @@ int WriteEpgFile(const CaptureData& cap, const char* fileName, long now,
         myerror("Warning! No filename specified!");
         return -1;
     }
-    std::string temp = std::string(fileName) + EPG_TEMP_SUFFIX;
+    std::string temp = std::string(fileName) + kEpgTempSuffix;
     FILE* f = BoxFopen(temp.c_str(), "w");
     if (!f) {
         myerror("Error! Cannot open output file, error:", errno);
         return -1;
     }
 
-    const SummaryIndex summaries(cap);
-    TitlesByChannel byChannel;
-    GroupTitles(cap, &byChannel);
-
-    OutFile out(f);
-    NumberLine(out, "GC ", cap.offsets.currentOffset);
-    NumberLine(out, "GN ", cap.offsets.nextOffset);
-    NumberLine(out, "GT ", cap.offsets.timeOfChange);
-    int channels = cap.channelCount < kChannelSlots ? cap.channelCount : kChannelSlots;
-    for (int c = 0; c < channels && out.ok(); ++c) {
-        if (progress)
-            progress(c);
-        WriteChannel(out, cap, summaries, byChannel, c, now);
-    }
-    out.Flush();
-
-    if (out.ok() && (fflush(f) != 0 || fsync(fileno(f)) != 0))
-        out.Fail(errno);
-    if (fclose(f) != 0 && out.ok())
-        out.Fail(errno);
-    if (out.ok() && BoxRename(temp.c_str(), fileName) != 0)
-        out.Fail(errno);
-    if (!out.ok()) {
-        Log("EPG data not saved, error:", out.error());
+    int error = WriteEpgData(cap, f, now, progress);
+    if (!error && (fflush(f) != 0 || fsync(fileno(f)) != 0))
+        error = errno ? errno : EIO;
+    if (fclose(f) != 0 && !error)
+        error = errno ? errno : EIO;
+    if (!error && BoxRename(temp.c_str(), fileName) != 0)
+        error = errno ? errno : EIO;
+    if (error) {
+        Log("EPG data not saved, error:", error);
         BoxUnlink(temp.c_str());
         return -1;
     }

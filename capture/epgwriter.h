@@ -5,12 +5,13 @@
 #ifndef UDOVOR_CAPTURE_EPGWRITER_H
 #define UDOVOR_CAPTURE_EPGWRITER_H
 
+#include <cstdio>
 #include <functional>
 
 #include "capture/capture_data.h"
 
 // The name written before the rename.
-#define EPG_TEMP_SUFFIX ".tmp"
+const char kEpgTempSuffix[] = ".tmp";
 
 // 0 when the file was written. -1 without a box when the capture saw no
 // hour marker; -1 with the writer's own box for an empty name or a file
@@ -19,6 +20,10 @@
 // box's time; events that ended by then are left out.
 int WriteEpgFile(const CaptureData& cap, const char* fileName, long now,
                  const std::function<void(int)>& progress);
+
+// The whole file's bytes to f, without the temporary name, sync or rename:
+// 0, or the error number of the first failed write.
+int WriteEpgData(const CaptureData& cap, FILE* f, long now, const std::function<void(int)>& progress);
 
 // Tests: writes fail as on a full disk once this many bytes were written
 // (negative: never).

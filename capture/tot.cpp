@@ -1,5 +1,7 @@
 #include "capture/tot.h"
 
+#include <climits>
+
 #include "capture/bytereader.h"
 
 namespace {
@@ -82,12 +84,10 @@ int DecodeTot(const uint8_t* section, size_t length, TotInfo* out)
         size_t inArea = len < area.remaining() ? len : area.remaining();
         if (tag == kLocalTimeOffsetTag) {
             const uint8_t* p = area.here();
-            for (size_t i = 0; i + kLtoEntrySize <= inArea && i / kLtoEntrySize < len / kLtoEntrySize;
-                 i += kLtoEntrySize) {
+            for (size_t i = 0; i + kLtoEntrySize <= inArea; i += kLtoEntrySize) {
                 item_local_time_offset_struct e;
                 DecodeLtoEntry(p + i, &e);
                 if (UsableTimeZone(&e)) {
-                    out->haveEntry = true;
                     out->entry = e;
                     return 0;
                 }
@@ -98,8 +98,19 @@ int DecodeTot(const uint8_t* section, size_t length, TotInfo* out)
     return -1;
 }
 
+// A broadcast UTC some 68 years away from the box clock (a damaged date)
+// would not fit an int: the correction stops at whole hours that still
+// leave room for an entry's offset (at most 165 BCD hours and minutes)
+// to be added, instead of wrapping round to a figure of any sign. A box
+// clock that starts at 1970 is well within it.
 int ClockCorrection(int32_t utc, long now)
 {
-    long long diff = static_cast<long long>(utc) - now + 1800;
-    return static_cast<int>(diff / 3600 * 3600);
+    const long long kEntryRoom = 1000000;
+    const long long kLimit = (INT_MAX - kEntryRoom) / 3600 * 3600;
+    long long hours = (static_cast<long long>(utc) - now + 1800) / 3600 * 3600;
+    if (hours > kLimit)
+        hours = kLimit;
+    if (hours < -kLimit)
+        hours = -kLimit;
+    return static_cast<int>(hours);
 }

@@ -47,7 +47,6 @@ int EntryNextOffset(const item_local_time_offset_struct* e);
 struct TotInfo {
     bool haveUtc = false;  // the section is long enough for its UTC
     int32_t utc = 0;
-    bool haveEntry = false;
     item_local_time_offset_struct entry = {};
 };
 

@@ -4,13 +4,14 @@
 
 #include "capture/demux.h"
 #include "capture/tot.h"
-#include "plugin/boxenv.h"
-#include "plugin/diagnostics.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/diagnostics.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 
 int GetTransponderTime(long* timeOfChange, int* currentOffset, int* nextOffset)
 {
-    char device[1000];
+    char device[kTextSize];
     CopyText(device, ReadINIValue("dvbDevice", "/dev/dvb/card0/demux0"), sizeof device);
 
     int handle = DemuxOpen(device);

@@ -1,7 +1,7 @@
 // A whole Go! of the download window on a fuzzed broadcast: every read is
 // routed to one of the five tables, and the guide is written at the end.
-#include "capture/demux_fake.h"
-#include "capture/epgreader.h"
+#include "tests/support/demux_fake.h"
+#include "viewer/epgreader.h"
 #include "capture/mhw_channels.h"
 #include "capture/mhw_summaries.h"
 #include "capture/mhw_titles.h"

@@ -1,8 +1,8 @@
 // Channel name sections through a fake demux, one GetChannelNames per read.
 #include <cstring>
 
-#include "capture/demux_fake.h"
-#include "capture/epgreader.h"
+#include "tests/support/demux_fake.h"
+#include "viewer/epgreader.h"
 #include "capture/mhw_channels.h"
 #include "fuzz/common/fuzzcommon.h"
 

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const long moments[] = {0, static_cast<long>(fuzz::kFuzzClock), -1, 2147483647L};
     for (long moment : moments) {
         const int n = detail.FillGridEPG(moment);
-        fuzz::Check(n >= 0 && n <= EVENT_RECORDS && n % 2 == 0, "pairs within the records");
+        fuzz::Check(n >= 0 && n <= kEventRecords && n % 2 == 0, "pairs within the records");
         eListBox<eListBoxEntryText>* list = detail.GetList();
         for (int i = 0; i < list->getCount(); ++i) {
             const long k = list->entryAt(i)->getKey();

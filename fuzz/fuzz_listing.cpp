@@ -1,5 +1,6 @@
 // The EPG data file as the programme listing of one channel reads it: from
 // the top of the file and from the first few channel lines.
+#include "common/textsize.h"
 #include "fuzz/common/fuzzcommon.h"
 #include "viewer/channellist.h"
 #include "viewer/channellistdetail.h"
@@ -26,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (long key : keys) {
         detail.SetChannel(key);
         const int n = detail.FillChannelEPG();
-        fuzz::Check(n >= 0 && n <= EVENT_RECORDS, "events within the records");
+        fuzz::Check(n >= 0 && n <= kEventRecords, "events within the records");
         eListBox<eListBoxEntryText>* list = detail.GetList();
         for (int i = 0; i < list->getCount(); ++i) {
             const long k = list->entryAt(i)->getKey();
             fuzz::Check(k == -1 || (k >= 0 && k < n), "entry key names a record");
-            fuzz::Check(list->entryAt(i)->getText().size() < DETAIL_TEXT_SIZE, "entry fits its buffer");
+            fuzz::Check(list->entryAt(i)->getText().size() < kTextSize, "entry fits its buffer");
         }
     }
     return 0;

@@ -3,14 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "common/textsize.h"
 #include "fuzz/common/fuzzcommon.h"
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 #include "timers/servicelist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Begin();
-    fuzz::WriteBoxFile(SERVICE_FILE_DEFAULT, data, size);
+    fuzz::WriteBoxFile(kServiceFileDefault, data, size);
 
     std::vector<std::string> names{"Canale Brezza", "%s%n%x", ""};
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -23,11 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const std::string& name : names) {
         ServiceIdentity id;
-        const int r = LookupService(SERVICE_FILE_DEFAULT, name.c_str(), &id);
+        const int r = LookupService(kServiceFileDefault, name.c_str(), &id);
         fuzz::Check(r == 0 || r == 1, "the list was read");
         if (r == 0)
             for (const char* field : {id.field[0], id.field[1], id.field[2], id.field[3]})
-                fuzz::Check(std::string(field).size() < SERVICE_FIELD_SIZE, "field fits");
+                fuzz::Check(std::string(field).size() < kTextSize, "field fits");
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/common/fuzzcommon.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ bool HasLine(const std::string& text, const std::string& key, const std::string&
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Begin();
-    fuzz::WriteBoxFile(SETTINGS_FILE, data, size);
-    fuzz::RemoveBoxFile(LABEL_FILE);
+    fuzz::WriteBoxFile(kSettingsFile, data, size);
+    fuzz::RemoveBoxFile(kLabelFile);
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     for (const char* key : kKeys) {

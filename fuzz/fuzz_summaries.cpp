@@ -3,11 +3,11 @@
 // programme the summaries name.
 #include <cstring>
 
-#include "capture/demux_fake.h"
-#include "capture/epgreader.h"
+#include "tests/support/demux_fake.h"
+#include "viewer/epgreader.h"
 #include "capture/mhw_summaries.h"
 #include "fuzz/common/fuzzcommon.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -39,12 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CopyText(cap.channels[0].id, "101", sizeof cap.channels[0].id);
         cap.hourMarkers[0][0] = 0;
         for (int i = 0; i < cap.summaryCount && i < 8; ++i) {
-            cap.titles[i].reset(new TitleRecord);
-            cap.titles[i]->programId = cap.summaries[i]->programId;
-            cap.titles[i]->summaryFlag = 1;
-            cap.titles[i]->start = static_cast<int32_t>(fuzz::kFuzzClock + 3600);
-            cap.titles[i]->duration = 1800;
-            cap.titleCount = i + 1;
+            cap.NewTitle();
+            cap.titles[i].programId = cap.summaries[i]->programId;
+            cap.titles[i].summaryFlag = 1;
+            cap.titles[i].start = static_cast<int32_t>(fuzz::kFuzzClock + 3600);
+            cap.titles[i].duration = 1800;
         }
         reader.SaveEpgData("/hdd/epg.dat");
     }

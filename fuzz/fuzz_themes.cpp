@@ -1,8 +1,8 @@
 // Theme sections through a fake demux, one GetThemes per read.
 #include <cstring>
 
-#include "capture/demux_fake.h"
-#include "capture/epgreader.h"
+#include "tests/support/demux_fake.h"
+#include "viewer/epgreader.h"
 #include "capture/mhw_channels.h"
 #include "fuzz/common/fuzzcommon.h"
 

@@ -2,11 +2,11 @@
 // the first byte says so), then the guide written from what was kept.
 #include <cstring>
 
-#include "capture/demux_fake.h"
-#include "capture/epgreader.h"
+#include "tests/support/demux_fake.h"
+#include "viewer/epgreader.h"
 #include "capture/mhw_titles.h"
 #include "fuzz/common/fuzzcommon.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (reader.GetTitles() == 0)
         reader.SaveEpgData("/hdd/epg.dat");
-    fuzz::Check(cap.titleCount >= 0 && cap.titleCount <= kMaxTitles, "titles within the records");
+    fuzz::Check(cap.titleCount() >= 0 && cap.titleCount() <= kMaxTitles, "titles within the records");
     for (int d = 0; d < kMarkerDays; ++d)
         for (int h = 0; h < kMarkerHours; ++h)
-            fuzz::Check(cap.hourMarkers[d][h] >= -1 && cap.hourMarkers[d][h] <= cap.titleCount, "marker names a title");
+            fuzz::Check(cap.hourMarkers[d][h] >= -1 && cap.hourMarkers[d][h] <= cap.titleCount(), "marker names a title");
     fuzz::Check(DemuxOpenHandles() == 0, "the read closes its handle");
     return 0;
 }

@@ -1,31 +1,32 @@
-// Time Offset Table sections through a fake demux, read by the download
-// window's ParseTOT and GetTimeOffset and by GetTransponderTime in turn.
-#include "capture/demux_fake.h"
-#include "capture/epgreader.h"
+// Time Offset Table sections: each one through the decoder itself, then the
+// whole sequence through a fake demux to GetTransponderTime, its reader on
+// the box.
+#include "capture/tot.h"
 #include "capture/transponder_time.h"
 #include "fuzz/common/fuzzcommon.h"
+#include "tests/support/demux_fake.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Begin();
     fuzz::ReadSequence seq = fuzz::ParseReads(data, size, false);
+    for (const fuzz::Read& read : seq.reads) {
+        TotInfo info;
+        const int r = DecodeTot(read.bytes.data(), read.bytes.size(), &info);
+        fuzz::Check(r == 0 || r == -1, "0 or -1");
+        fuzz::Check(r == -1 || (info.haveUtc && UsableTimeZone(&info.entry)), "an entry only of a usable zone");
+        fuzz::Check(info.haveUtc == (read.bytes.size() >= kTotUtcOffset + 5), "the UTC of every section long enough");
+        if (info.haveUtc)
+            fuzz::Check(ClockCorrection(info.utc, fuzz::kFuzzClock) % 3600 == 0, "whole hours");
+    }
+
     FakeDemux demux;
     demux.Install();
     fuzz::QueueReads(demux, kTotPid, kTotTableId, seq.reads);
-
-    EPGReader reader;
-    reader.SetDevicePath("/dev/dvb/card0/demux0");
     for (size_t i = 0; i < seq.reads.size(); ++i) {
-        switch (i % 3) {
-        case 0: reader.ParseTOT(); break;
-        case 1: reader.GetTimeOffset(); break;
-        default: {
-            long change = 0;
-            int current = 0, next = 0;
-            GetTransponderTime(&change, &current, &next);
-            break;
-        }
-        }
+        long change = 0;
+        int current = 0, next = 0;
+        GetTransponderTime(&change, &current, &next);
         fuzz::Check(DemuxOpenHandles() == 0, "every read closes its handle");
     }
     return 0;

@@ -18,8 +18,9 @@
 #include <mutex>
 #include <new>
 
-#include "plugin/boxenv.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 
 // Why the bounds: a host that takes the request and never answers, or never
 // closes, would otherwise keep its worker (and its socket) until the box is
@@ -213,18 +214,18 @@ void* SendTCPCommand(void* arg)
     if (!record)
         return nullptr;
     record->done = 0;
-    char command[HOST_COMMAND_SIZE];
+    char command[kTextSize];
     CopyText(command, record->command, sizeof command);
     WaitForPredecessor(record->order);
     SentMark sent(record->order);
 
-    char request[HOST_REQUEST_SIZE];
+    char request[kTextSize];
     const size_t length = BuildHostRequest(command, request, sizeof request);
     printf("created HTTP request:%s\n", request);
 
     in_addr addr{};
-    if (!Resolve(HOST_NAME, &addr)) {
-        printf("Cannot resolve %s: %s not sent\n", HOST_NAME, command);
+    if (!Resolve(kHostName, &addr)) {
+        printf("Cannot resolve %s: %s not sent\n", kHostName, command);
         fflush(stdout);
         record->done = 1;
         return nullptr;
@@ -236,14 +237,14 @@ void* SendTCPCommand(void* arg)
     const int port = record->port > 0 ? record->port : BoxWebPort();
     const int fd = ConnectBounded(addr, port);
     if (fd < 0) {
-        printf("Cannot connect to %s (%s) port %d: %s; %s not sent\n", HOST_NAME, addrText, port,
+        printf("Cannot connect to %s (%s) port %d: %s; %s not sent\n", kHostName, addrText, port,
                strerror(errno), command);
         fflush(stdout);
         record->done = 1;
         return nullptr;
     }
 
-    printf("Sending request to server %s (%s)... ", HOST_NAME, addrText);
+    printf("Sending request to server %s (%s)... ", kHostName, addrText);
     const long long deadline = NowMs() + g_receiveMs.load();
     const bool written = WriteAll(fd, request, length, deadline);
     sent.mark();

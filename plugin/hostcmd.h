@@ -6,13 +6,13 @@
 
 #include <cstddef>
 
-#define HOST_COMMAND_SIZE 1000  // at most 999 characters and the terminator
-#define HOST_REQUEST_SIZE 1000
-#define HOST_NAME "localhost"
+#include "common/textsize.h"
+
+const char kHostName[] = "localhost";
 
 // The argument of one worker.
 struct HostCommandRecord {
-    char command[HOST_COMMAND_SIZE];
+    char command[kTextSize];
     unsigned char done;  // 0 while the worker runs, 1 when it has finished
     int port;            // of the web interface; 0: BoxWebPort() when the worker starts
     unsigned long order; // 0, or the place of a started command: it is sent only

@@ -1,11 +1,12 @@
 #include "plugin/session.h"
 
+#include "common/textsize.h"
 #include "host/gui.h"
-#include "plugin/diagnostics.h"
+#include "common/diagnostics.h"
 #include "plugin/hostcmd.h"
-#include "plugin/product.h"
-#include "plugin/settings.h"
-#include "plugin/waitplease.h"
+#include "common/product.h"
+#include "common/settings.h"
+#include "common/waitplease.h"
 #include "viewer/channellist.h"
 #include "viewer/epgselector.h"
 
@@ -14,8 +15,6 @@
 // interface on the very thread that runs these windows, so an answer may
 // come only after plugin_exec has returned.
 namespace {
-
-const int kSessionTextSize = 1000;
 
 // False when the user left the selector or chose nothing: the session then
 // ends at once.
@@ -32,7 +31,7 @@ bool ChooseEpgFile(char* fileName)
 
 void ShowAbout()
 {
-    eMessageBox about(ABOUT_TEXT, ABOUT_CAPTION, eMessageBox::btOK | eMessageBox::iconWarning, 1, 0);
+    eMessageBox about(kAboutText, kAboutCaption, eMessageBox::btOK | eMessageBox::iconWarning, 1, 0);
     about.show();
     about.exec();
     about.hide();
@@ -42,7 +41,7 @@ void ShowAbout()
 
 extern "C" int plugin_exec(void* /*unused*/)
 {
-    char fileName[kSessionTextSize];
+    char fileName[kTextSize];
     fileName[0] = '\0';
 
     if (ReadINIInt("multiEpg", "0") != 0) {

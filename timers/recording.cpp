@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 int Wrap32(long long value)
 {

@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "plugin/boxenv.h"
-#include "plugin/diagnostics.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/diagnostics.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 
 namespace {
-
-const size_t kLineSize = 1000;
 
 }  // namespace
 
@@ -23,8 +22,8 @@ void SplitIdentityLine(const char* line, ServiceIdentity* out)
     while (n < 4) {
         const char* colon = strchr(p, ':');
         size_t len = colon ? static_cast<size_t>(colon - p) : strlen(p);
-        if (len > SERVICE_FIELD_SIZE - 1)
-            len = SERVICE_FIELD_SIZE - 1;
+        if (len > kTextSize - 1)
+            len = kTextSize - 1;
         memcpy(out->field[n], p, len);
         out->field[n][len] = '\0';
         ++n;
@@ -33,15 +32,15 @@ void SplitIdentityLine(const char* line, ServiceIdentity* out)
         p = colon + 1;
     }
     for (int i = n; i < 4; ++i)
-        CopyText(out->field[i], out->field[n - 1], SERVICE_FIELD_SIZE);
+        CopyText(out->field[i], out->field[n - 1], kTextSize);
 }
 
 bool FindServiceIdentity(FILE* f, const char* name, ServiceIdentity* out)
 {
     if (!f || !name || name[0] == '\0')
         return false;
-    char current[kLineSize] = "";
-    char previous[kLineSize] = "";
+    char current[kTextSize] = "";
+    char previous[kTextSize] = "";
     while (true) {
         memcpy(previous, current, sizeof previous);
         if (!fgets(current, sizeof current, f))

@@ -5,13 +5,14 @@
 
 #include <cstdio>
 
-#define SERVICE_FILE_KEY "ServiceFileName"
-#define SERVICE_FILE_DEFAULT "/var/tuxbox/config/enigma/services"
-#define SERVICE_FIELD_SIZE 1000
+#include "common/textsize.h"
+
+const char kServiceFileKey[] = "ServiceFileName";
+const char kServiceFileDefault[] = "/var/tuxbox/config/enigma/services";
 
 // The first four ':'-separated fields of an identification line.
 struct ServiceIdentity {
-    char field[4][SERVICE_FIELD_SIZE];
+    char field[4][kTextSize];
 };
 
 // Splits an identification line (already cut at its line end). A field that

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "plugin/boxenv.h"
-#include "plugin/diagnostics.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/diagnostics.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 
 namespace {
 
-const size_t kLineSize = 1000;
 const char kBeginTag[] = "#TIME_BEGIN";  // value from the 13th character
 const char kDurationTag[] = "#DURATION";  // value from the 11th character
 
@@ -52,7 +52,7 @@ std::vector<TimerPair> ReadTimerPairs(FILE* f)
     std::vector<TimerPair> pairs;
     if (!f)
         return pairs;
-    char line[kLineSize];
+    char line[kTextSize];
     bool haveBegin = false;
     int begin = 0;
     while (fgets(line, sizeof line, f)) {
@@ -88,7 +88,7 @@ std::string FormatTimerEntry(const ServiceIdentity& id, const char* title, int b
     std::string fields[4];
     const int order[4] = {0, 2, 3, 1};
     for (int i = 0; i < 4; ++i) {
-        char f[SERVICE_FIELD_SIZE];
+        char f[kTextSize];
         CopyText(f, id.field[order[i]], sizeof f);
         const bool hadDigits = f[0] != '\0';
         StripZero(f);

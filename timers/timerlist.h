@@ -10,8 +10,8 @@
 
 #include "timers/servicelist.h"
 
-#define TIMER_FILE_KEY "TimerFileName"
-#define TIMER_FILE_DEFAULT "/var/tuxbox/config/enigma/timer.epl"
+const char kTimerFileKey[] = "TimerFileName";
+const char kTimerFileDefault[] = "/var/tuxbox/config/enigma/timer.epl";
 
 struct TimerPair {
     int begin;   // seconds, on the scale of the event start times

@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/boxenv.h"
-#include "plugin/controls.h"
-#include "plugin/diagnostics.h"
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/controls.h"
+#include "common/diagnostics.h"
+#include "common/product.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 #include "viewer/channellistdetail.h"
-#include "viewer/epgfile.h"
+#include "capture/epgfile.h"
 #include "viewer/utilswindow.h"
 
 namespace {
@@ -52,7 +53,7 @@ eChannelListDialog::eChannelListDialog() : eWindow(1), m_progRecord(false)
     const int sy = ReadINIInt("channelListSizeY", "376");
     cmove(ePoint(x, y));
     cresize(eSize(sx, sy));
-    setText(PRODUCT_TITLE);
+    setText(kProductTitle);
 
     const int W = getClientSize().width();
     const int H = getClientSize().height();
@@ -81,7 +82,7 @@ void eChannelListDialog::SetFilename(const char* name)
 
 int eChannelListDialog::FillChannelList()
 {
-    char text[CHANNEL_LIST_TEXT_SIZE];
+    char text[kTextSize];
     FILE* f = BoxFopen(m_filename, "r");
     if (!f) {
         FormatCannotOpen(m_filename, text, sizeof text);
@@ -90,10 +91,8 @@ int eChannelListDialog::FillChannelList()
     }
     EpgLineReader reader(f);
     long ordinal = 0;
-    char name[EPG_LINE_SIZE];
-    while (reader.next()) {
-        if (reader.tag() != 'C')
-            continue;
+    char name[kEpgLineSize];
+    while (NextChannel(reader)) {
         // A C line without a blank after its identifier has no name: it is
         // listed with an empty one, so the numbering still counts every
         // channel line.
@@ -111,22 +110,30 @@ void eChannelListDialog::CollectProgRecord(int listingFlag)
         m_progRecord = listingFlag != 0;
 }
 
-void eChannelListDialog::showEPG(eListBoxEntryText* entry)
+// The programme listing of the channel, or the time grid, run modally; its
+// timer-programmed flag is collected.
+void eChannelListDialog::OpenDetail(const char* title, bool grid, long channel)
 {
-    if (!entry)
-        return;
-    char title[CHANNEL_LIST_TEXT_SIZE];
-    CopyText(title, entry->getText().c_str(), sizeof title);
+    char text[kTextSize];
+    CopyText(text, title, sizeof text);
 
     eChannelListDetail detail;
-    detail.SetChannelTitle(title);
+    detail.SetGridMode(grid);
+    detail.SetChannelTitle(text);
     detail.SetFilename(m_filename);
-    detail.SetChannel(entry->getKey());
+    if (!grid)
+        detail.SetChannel(channel);
     detail.SetupControls();
     detail.show();
     detail.exec();
     CollectProgRecord(detail.GetProgRecord());
     detail.hide();
+}
+
+void eChannelListDialog::showEPG(eListBoxEntryText* entry)
+{
+    if (entry)
+        OpenDetail(entry->getText().c_str(), false, entry->getKey());
 }
 
 void eChannelListDialog::selectionChanged(eListBoxEntryText* /*entry*/)
@@ -135,18 +142,7 @@ void eChannelListDialog::selectionChanged(eListBoxEntryText* /*entry*/)
 
 void eChannelListDialog::GridEPG()
 {
-    char title[sizeof kGridTitle];
-    CopyText(title, kGridTitle, sizeof title);
-
-    eChannelListDetail detail;
-    detail.SetGridMode(true);
-    detail.SetChannelTitle(title);
-    detail.SetFilename(m_filename);
-    detail.SetupControls();
-    detail.show();
-    detail.exec();
-    CollectProgRecord(detail.GetProgRecord());
-    detail.hide();
+    OpenDetail(kGridTitle, true, 0);
 }
 
 void eChannelListDialog::ShowUtils()
@@ -165,7 +161,7 @@ void eChannelListDialog::SearchIt()
 
 void eChannelListDialog::keyDown(int key)
 {
-    char text[CHANNEL_LIST_TEXT_SIZE];
+    char text[kTextSize];
     FormatKeyMessage(key, text, sizeof text);
     myerror(text);
 }

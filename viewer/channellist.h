@@ -7,9 +7,8 @@
 
 #include <cstddef>
 
+#include "common/textsize.h"
 #include "host/gui.h"
-
-#define CHANNEL_LIST_TEXT_SIZE 1000  // file name, entry texts, messages
 
 // "N. name" of a channel entry, cut to fit and at its first CR or LF.
 void FormatChannelEntry(long ordinal, const char* name, char* out, size_t size);
@@ -45,8 +44,9 @@ public:
 private:
     // Takes the timer-programmed flag of a closed listing or grid.
     void CollectProgRecord(int listingFlag);
+    void OpenDetail(const char* title, bool grid, long channel);
 
-    char m_filename[CHANNEL_LIST_TEXT_SIZE];
+    char m_filename[kTextSize];
     eListBox<eListBoxEntryText>* m_list;
     eButton* m_exit;
     eButton* m_utils;

@@ -3,9 +3,9 @@
 #include <climits>
 
 #include "capture/transponder_time.h"
-#include "plugin/controls.h"
-#include "plugin/settings.h"
-#include "plugin/waitplease.h"
+#include "common/controls.h"
+#include "common/settings.h"
+#include "common/waitplease.h"
 
 namespace {
 
@@ -18,16 +18,12 @@ const char* const kWeekdayKeys[7][2] = {
 
 void ClearEventRecord(EventRecord& r)
 {
-    r.title[0] = '\0';
-    r.theme[0] = '\0';
-    r.duration = 0;
-    r.summary[0] = '\0';
-    r.start = 0;
+    ClearEpgEvent(&r);
     r.entry = nullptr;
 }
 
 eChannelListDetail::eChannelListDetail()
-    : eWindow(1), m_records(new EventRecord[EVENT_RECORDS])
+    : eWindow(1), m_records(new EventRecord[kEventRecords])
 {
     m_filename[0] = '\0';
     m_channelTitle[0] = '\0';
@@ -66,7 +62,7 @@ eChannelListDetail::~eChannelListDetail() = default;
 
 void eChannelListDetail::ClearRecords()
 {
-    for (int i = 0; i < EVENT_RECORDS; ++i)
+    for (int i = 0; i < kEventRecords; ++i)
         ClearEventRecord(m_records[i]);
 }
 
@@ -120,8 +116,8 @@ void eChannelListDetail::SetupControls()
 // after it; the last filled record has no successor and is never chosen.
 void eChannelListDetail::BringRunningIntoView(int count, long now)
 {
-    if (count > EVENT_RECORDS)
-        count = EVENT_RECORDS;
+    if (count > kEventRecords)
+        count = kEventRecords;
     for (int i = 0; i + 1 < count; ++i) {
         const EventRecord& r = m_records[i];
         if (r.start <= now && now < m_records[i + 1].start && r.entry)

@@ -6,11 +6,11 @@
 
 #include <memory>
 
+#include "common/textsize.h"
 #include "host/gui.h"
 #include "viewer/eventrecord.h"
 
-#define DETAIL_TEXT_SIZE 1000   // file name, channel title, formatted texts
-#define WEEKDAY_NAME_SIZE 15    // at most 14 characters and the terminator
+const int kWeekdayNameSize = 15;    // at most 14 characters and the terminator
 
 class eChannelListDetail : public eWindow {
 public:
@@ -43,7 +43,7 @@ private:
     void ListGridPair(int index, const EventRecord& previous, const EventRecord& current);
     void BringRunningIntoView(int count, long now);
 
-    char m_filename[DETAIL_TEXT_SIZE];
+    char m_filename[kTextSize];
     long m_channel;
     // 512 records of three 1000-byte texts: kept off the stack of the opener,
     // which creates the window as a local object.
@@ -51,8 +51,8 @@ private:
     eListBox<eListBoxEntryText>* m_list;
     eButton* m_exit;
     eLabel* m_bottom;
-    char m_channelTitle[DETAIL_TEXT_SIZE];
-    char m_weekday[7][WEEKDAY_NAME_SIZE];
+    char m_channelTitle[kTextSize];
+    char m_weekday[7][kWeekdayNameSize];
     int m_daySeparator;
     bool m_progRecord;
     bool m_gridMode;

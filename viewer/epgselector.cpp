@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/controls.h"
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/controls.h"
+#include "common/product.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 
 namespace {
 const char kNone[] = "NULL";
@@ -15,7 +16,7 @@ CEPGSelector::CEPGSelector() : eWindow(1), m_target(nullptr)
 {
     cmove(ePoint(ReadINIInt("epgSelPosX", "75"), ReadINIInt("epgSelPosY", "100")));
     cresize(eSize(ReadINIInt("epgSelSizeX", "530"), ReadINIInt("epgSelSizeY", "376")));
-    setText(PRODUCT_TITLE);
+    setText(kProductTitle);
 
     const int W = getClientSize().width();
     const int H = getClientSize().height();
@@ -40,7 +41,7 @@ void CEPGSelector::SetpFileName(char* buffer)
 void CEPGSelector::SearchEPGfiles()
 {
     char key[64];
-    char label[EPG_SELECTOR_TEXT_SIZE];
+    char label[kTextSize];
     // The settings file is finite, so the first missing label comes.
     for (int n = 1; n > 0; ++n) {
         snprintf(key, sizeof key, "%s%d", "multiEpgLabel", n);
@@ -58,7 +59,7 @@ bool CEPGSelector::TakeFileName(eListBoxEntryText* entry)
         return false;
     char key[64];
     snprintf(key, sizeof key, "%s%ld", "multiEpgFile", entry->getKey());
-    CopyText(m_target, ReadINIValue(key, kNone), EPG_SELECTOR_TEXT_SIZE);
+    CopyText(m_target, ReadINIValue(key, kNone), kTextSize);
     return true;
 }
 

@@ -4,16 +4,15 @@
 #ifndef UDOVOR_VIEWER_EPGSELECTOR_H
 #define UDOVOR_VIEWER_EPGSELECTOR_H
 
+#include "common/textsize.h"
 #include "host/gui.h"
-
-#define EPG_SELECTOR_TEXT_SIZE 1000  // the target buffer must hold this many bytes
 
 class CEPGSelector : public eWindow {
 public:
     CEPGSelector();
     ~CEPGSelector() override;
 
-    // The buffer (EPG_SELECTOR_TEXT_SIZE bytes) that receives the path; it
+    // The buffer (kTextSize bytes) that receives the path; it
     // is emptied here.
     void SetpFileName(char* buffer);
     char* GetFileName() const { return m_target; }

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "plugin/diagnostics.h"
-#include "plugin/settings.h"
+#include "common/diagnostics.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 #include "timers/recording.h"
 #include "viewer/channellistdetail.h"
 #include "viewer/detailstext.h"
@@ -22,7 +23,7 @@ const int kQuestionFlags = eMessageBox::btYes | eMessageBox::btNo | eMessageBox:
 
 bool IsEventKey(long key)
 {
-    return key >= 0 && key < EVENT_RECORDS;
+    return key >= 0 && key < kEventRecords;
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ void eChannelListDetail::selectionChanged(eListBoxEntryText* entry)
     const time_t start = m_records[key].start;
     struct tm t;
     gmtime_r(&start, &t);
-    char title[DETAIL_TEXT_SIZE];
+    char title[kTextSize];
     FormatText(title, sizeof title, "%s - %s %02d/%02d", m_channelTitle, m_weekday[t.tm_wday], t.tm_mday,
              t.tm_mon + 1);
     setText(title);
@@ -60,14 +61,14 @@ void eChannelListDetail::selectedItem(eListBoxEntryText* entry)
         return;
     const EventRecord& r = m_records[key];
 
-    char themeLabel[DETAIL_TEXT_SIZE];
-    char durationLabel[DETAIL_TEXT_SIZE];
+    char themeLabel[kTextSize];
+    char durationLabel[kTextSize];
     CopyText(themeLabel, ReadINIValue("lbGenere", "Genere"), sizeof themeLabel);
     CopyText(durationLabel, ReadINIValue("lbDuration", "Durata"), sizeof durationLabel);
 
     const RecordingInterval interval = ReadRecordingInterval(r.start, r.duration);
     const bool clash = CheckOverlap(interval.begin, interval.length) != 0;
-    char last[DETAIL_TEXT_SIZE];
+    char last[kTextSize];
     if (clash)
         CopyText(last, ReadINIValue("lbNoRecordIt", "Registrazione non possibile a causa di altri eventi gia' programmati!"),
                  sizeof last);
@@ -76,7 +77,7 @@ void eChannelListDetail::selectedItem(eListBoxEntryText* entry)
                  sizeof last);
     const int flags = clash ? kNoticeFlags : kQuestionFlags;
 
-    char text[DETAIL_TEXT_SIZE];
+    char text[kTextSize];
     MakeDetailsText(text, sizeof text, themeLabel, r.theme, durationLabel, r.duration, r.summary, last);
 
     eMessageBox box(text, r.title, flags, 1, 0);
@@ -86,7 +87,7 @@ void eChannelListDetail::selectedItem(eListBoxEntryText* entry)
         if (m_gridMode) {
             myerror(kGridRefusal);
         } else if (DoEPGRecord(static_cast<int>(key)) == 0) {
-            char done[DETAIL_TEXT_SIZE];
+            char done[kTextSize];
             CopyText(done, ReadINIValue("lbTimerProgrammed", "Programmazione effettuata"), sizeof done);
             myerror(done);
         }

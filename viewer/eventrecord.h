@@ -3,17 +3,12 @@
 #ifndef UDOVOR_VIEWER_EVENTRECORD_H
 #define UDOVOR_VIEWER_EVENTRECORD_H
 
+#include "capture/epgfile.h"
 #include "host/elistbox.h"
 
-#define EVENT_RECORDS 512       // records of one window
-#define EVENT_TEXT_SIZE 1000    // at most 999 characters and the terminator
+const int kEventRecords = 512;  // records of one window
 
-struct EventRecord {
-    char title[EVENT_TEXT_SIZE];
-    char theme[EVENT_TEXT_SIZE];
-    int duration;  // minutes
-    char summary[EVENT_TEXT_SIZE];
-    int start;     // provider-local time value
+struct EventRecord : EpgEvent {
     eListBoxEntryText* entry;  // the row showing it (listing only); owned by the list
 };
 

@@ -6,10 +6,11 @@
 #include <memory>
 #include <utility>
 
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
+#include "common/textsize.h"
 #include "viewer/channellistdetail.h"
 #include "viewer/detailstext.h"
-#include "viewer/epgfile.h"
+#include "capture/epgfile.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void eChannelListDetail::ListGridPair(int index, const EventRecord& previous, co
         const time_t start = r.start;
         struct tm t;
         gmtime_r(&start, &t);
-        char text[DETAIL_TEXT_SIZE];
+        char text[kTextSize];
         FormatText(text, sizeof text, "  %02d:%02d %s\t%c%d'", t.tm_hour, t.tm_min, r.title, '|', r.duration);
         new eListBoxEntryText(m_list, text, i);
     }
@@ -58,51 +59,38 @@ int eChannelListDetail::FillGridEPG(long moment)
     EventRecord* current = &kept[1];
     ClearEventRecord(*previous);
     ClearEventRecord(*current);
-    bool found = false;
     bool done = false;
     int count = 0;
 
+    // Once a block's pair is listed, the rest of the block is passed over.
     EpgLineReader reader(f);
-    while (reader.next()) {
-        const char* line = reader.line();
-        const char tag = reader.tag();
-        if (tag == 'C') {
-            if (count + 2 > EVENT_RECORDS)
-                break;
-            char name[DETAIL_TEXT_SIZE];
-            EpgChannelName(line, name, sizeof name);
-            new eListBoxEntryText(m_list, name, -1);
-            ClearEventRecord(*previous);
-            ClearEventRecord(*current);
-            found = false;
-            done = false;
-            continue;
-        }
-        if (done)
-            continue;
-        EventRecord& cur = *current;
-        switch (tag) {
-        case 'T': EpgTextValue(line, cur.title, sizeof cur.title); break;
-        case 'S': EpgTextValue(line, cur.theme, sizeof cur.theme); break;
-        case 'D': EpgTextValue(line, cur.summary, sizeof cur.summary); break;
-        case 'L': cur.duration = EpgNumberValue(line); break;
-        case 'X':
-            cur.start = EpgNumberValue(line);
-            if (cur.start > moment)
-                found = true;
-            break;
-        case 'e':
-            if (found) {
-                ListGridPair(count, *previous, cur);
-                count += 2;
-                done = true;
-            } else {
-                std::swap(previous, current);
-                ClearEventRecord(*current);
+    for (;;) {
+        if (done) {
+            NextChannel(reader);
+        } else {
+            bool found = false;
+            if (NextEvent(reader, current, moment, &found)) {
+                if (found) {
+                    ListGridPair(count, *previous, *current);
+                    count += 2;
+                    done = true;
+                } else {
+                    std::swap(previous, current);
+                    ClearEventRecord(*current);
+                }
+                continue;
             }
-            break;
-        default: break;
         }
+        if (reader.tag() != kEpgTagChannel)
+            break;  // the end of the file
+        if (count + 2 > kEventRecords)
+            break;
+        char name[kTextSize];
+        EpgChannelName(reader.line(), name, sizeof name);
+        new eListBoxEntryText(m_list, name, -1);
+        ClearEventRecord(*previous);
+        ClearEventRecord(*current);
+        done = false;
     }
     fclose(f);
     return count;

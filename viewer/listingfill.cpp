@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "plugin/boxenv.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 #include "viewer/channellistdetail.h"
 #include "viewer/detailstext.h"
-#include "viewer/epgfile.h"
+#include "capture/epgfile.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int eChannelListDetail::FillChannelEPG()
 
     FILE* f = BoxFopen(m_filename, "r");
     if (!f) {
-        char text[DETAIL_TEXT_SIZE];
+        char text[kTextSize];
         FormatText(text, sizeof text, "Cannot open . *%s", m_filename);
         new eListBoxEntryText(m_list, text, -1);
         return -1;
@@ -42,23 +43,9 @@ int eChannelListDetail::FillChannelEPG()
 
     int n = 0;
     int lastDay = -1;
-    while (n < EVENT_RECORDS && reader.next()) {
-        const char* line = reader.line();
-        EventRecord& r = m_records[n];
-        switch (reader.tag()) {
-        case 'T': EpgTextValue(line, r.title, sizeof r.title); break;
-        case 'S': EpgTextValue(line, r.theme, sizeof r.theme); break;
-        case 'D': EpgTextValue(line, r.summary, sizeof r.summary); break;
-        case 'L': r.duration = EpgNumberValue(line); break;
-        case 'X': r.start = EpgNumberValue(line); break;
-        case 'e':
-            ListEvent(n, &lastDay);
-            ++n;
-            break;
-        default: break;
-        }
-        if (reader.tag() == 'C')
-            break;
+    while (n < kEventRecords && NextEvent(reader, &m_records[n])) {
+        ListEvent(n, &lastDay);
+        ++n;
     }
     fclose(f);
     return n;
@@ -73,7 +60,7 @@ void eChannelListDetail::ListEvent(int index, int* lastDay)
     gmtime_r(&start, &t);
     const char* weekday = m_weekday[t.tm_wday];
     const int month = t.tm_mon + 1;
-    char text[DETAIL_TEXT_SIZE];
+    char text[kTextSize];
 
     if (m_daySeparator != 0 && t.tm_mday != *lastDay) {
         if (m_daySeparator == 2)

@@ -1,9 +1,9 @@
 #include "viewer/utilswindow.h"
 
-#include "capture/epgreader.h"
-#include "plugin/controls.h"
-#include "plugin/diagnostics.h"
-#include "plugin/settings.h"
+#include "viewer/epgreader.h"
+#include "common/controls.h"
+#include "common/diagnostics.h"
+#include "common/settings.h"
 
 namespace {
 

@@ -4,9 +4,8 @@
 #ifndef UDOVOR_VIEWER_UTILSWINDOW_H
 #define UDOVOR_VIEWER_UTILSWINDOW_H
 
+#include "common/textsize.h"
 #include "host/gui.h"
-
-#define UTILS_FILE_NAME_SIZE 1000
 
 class eUtilsWindows : public eWindow {
 public:
@@ -22,7 +21,7 @@ public:
     void UpdatePlugin();
 
 private:
-    char m_filename[UTILS_FILE_NAME_SIZE];
+    char m_filename[kTextSize];
     eButton* m_download;
     eButton* m_update;
     eButton* m_updateLowMem;

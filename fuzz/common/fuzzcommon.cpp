@@ -10,7 +10,7 @@
 
 #include "capture/demux.h"
 #include "host/standin/runtime.h"
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 
 namespace fuzz {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/demux_fake.h"
+#include "tests/support/demux_fake.h"
 
 namespace fuzz {
 

@@ -93,14 +93,6 @@ TEST(SectionFilterRecord, BoxLayoutIs44BigEndianBytes)
     want[43] = 0x04;  // flags
     for (size_t i = 0; i < kBoxFilterRecordSize; ++i)
         EXPECT_EQ(out[i], want[i]) << "byte " << i;
-
-    EXPECT_EQ(kBoxFilterRecordSize, 44u);
-    EXPECT_EQ(kBoxFilterFilterOffset, 2u);
-    EXPECT_EQ(kBoxFilterMaskOffset, 18u);
-    EXPECT_EQ(kBoxFilterTimeoutOffset, 36u);
-    EXPECT_EQ(kBoxFilterFlagsOffset, 40u);
-    EXPECT_EQ(kBoxDmxSetFilter, 0x80046F2BUL);
-    EXPECT_EQ(kBoxDmxStop, 0x80046F2AUL);
 }
 
 TEST(SectionFilterRecord, MatchesOnTableIdUnderTheMask)

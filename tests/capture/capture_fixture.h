@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture/demux.h"
-#include "capture/demux_fake.h"
+#include "tests/support/demux_fake.h"
 #include "capture/mhw_channels.h"
 #include "capture/mhw_summaries.h"
 #include "capture/mhw_titles.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "tests/capture/capture_fixture.h"
 
 namespace {
@@ -69,13 +69,13 @@ TEST_F(Carousel, OneTitleTurn)
     ScriptedRun run;
     ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
     EXPECT_TRUE(run.boxes().empty());
-    ASSERT_EQ(cap().titleCount, 5);
-    EXPECT_STREQ(cap().titles[0]->title, "News                   ");
-    EXPECT_EQ(cap().titles[0]->channelIndex, 1);
-    EXPECT_EQ(cap().titles[0]->start, 1710068400);
-    EXPECT_EQ(cap().titles[0]->programId, 101u);
-    EXPECT_EQ(cap().titles[3]->summaryFlag, 0);
-    EXPECT_EQ(cap().titles[4]->duration, 7200);
+    ASSERT_EQ(cap().titleCount(), 5);
+    EXPECT_STREQ(cap().titles[0].title, "News                   ");
+    EXPECT_EQ(cap().titles[0].channelIndex, 1);
+    EXPECT_EQ(cap().titles[0].start, 1710068400);
+    EXPECT_EQ(cap().titles[0].programId, 101u);
+    EXPECT_EQ(cap().titles[3].summaryFlag, 0);
+    EXPECT_EQ(cap().titles[4].duration, 7200);
     EXPECT_EQ(cap().hourMarkers[0][9], 0);  // the first marker, decoded once
     EXPECT_EQ(cap().hourMarkers[1][3], 3);
     EXPECT_EQ(Markers(cap()), 2);
@@ -91,7 +91,7 @@ TEST_F(Carousel, WrongSizeSectionsAreShownAndSkipped)
     ScriptedRun run;
     ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
     EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Warning, wrong size table : \n45"});
-    EXPECT_EQ(cap().titleCount, 1);
+    EXPECT_EQ(cap().titleCount(), 1);
 }
 
 TEST_F(Carousel, AnEmptyReadEndsTheTurn)
@@ -103,7 +103,7 @@ TEST_F(Carousel, AnEmptyReadEndsTheTurn)
     ScriptedRun run;
     ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
     EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Warning, wrong size table : \n0"});
-    EXPECT_EQ(cap().titleCount, 1);
+    EXPECT_EQ(cap().titleCount(), 1);
 }
 
 TEST_F(Carousel, NoMarkerBeforeAFailedRead)
@@ -134,7 +134,7 @@ TEST_F(Carousel, FailedReadsInATitleTurn)
     Marker(kSun09);
     ScriptedRun run;
     ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
-    EXPECT_EQ(cap().titleCount, 2);
+    EXPECT_EQ(cap().titleCount(), 2);
     EXPECT_EQ(run.boxes().size(), static_cast<size_t>(kMaxFailedReads - 1));
     EXPECT_EQ(run.boxes()[0].text, "Warning, wrong size table : \n-1");
 
@@ -148,7 +148,7 @@ TEST_F(Carousel, FailedReadsInATitleTurn)
     auto boxes = BoxTexts(lost);
     ASSERT_EQ(boxes.size(), static_cast<size_t>(kMaxFailedReads + 1));
     EXPECT_EQ(boxes.back(), "Lost the EPG stream while reading titles");
-    EXPECT_EQ(cap().titleCount, 1);
+    EXPECT_EQ(cap().titleCount(), 1);
 }
 
 TEST_F(Carousel, ATitleTurnThatNeverComesRoundEnds)
@@ -160,7 +160,7 @@ TEST_F(Carousel, ATitleTurnThatNeverComesRoundEnds)
     ScriptedRun run;
     EXPECT_EQ(Run(run, &EPGReader::GetTitles), -1);
     EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"The titles carousel did not come round"});
-    EXPECT_EQ(cap().titleCount, kMaxTitles);  // bounded too
+    EXPECT_EQ(cap().titleCount(), kMaxTitles);  // bounded too
     EXPECT_LE(fake.reads, kMaxTurnSections + 2);
 }
 
@@ -174,8 +174,8 @@ TEST_F(Carousel, TitlesBeyondTheListAndMarkersBeyondTheWeekAreDropped)
     Marker(kSun09);
     ScriptedRun run;
     ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
-    EXPECT_EQ(cap().titleCount, kMaxTitles);
-    EXPECT_EQ(cap().titles[kMaxTitles - 1]->programId, static_cast<uint32_t>(kMaxTitles - 1));
+    EXPECT_EQ(cap().titleCount(), kMaxTitles);
+    EXPECT_EQ(cap().titles[kMaxTitles - 1].programId, static_cast<uint32_t>(kMaxTitles - 1));
     EXPECT_EQ(Markers(cap()), 1);
 }
 
@@ -284,7 +284,7 @@ TEST_F(Carousel, ATitleTurnThatLostSectionsIsReadAgainFromTheNextMarker)
     ScriptedRun run;
     ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
     EXPECT_TRUE(run.boxes().empty());
-    ASSERT_EQ(cap().titleCount, 2);
+    ASSERT_EQ(cap().titleCount(), 2);
     EXPECT_EQ(cap().titles[0]->programId, 3u);
     EXPECT_EQ(cap().titles[1]->programId, 4u);
     EXPECT_EQ(cap().hourMarkers[0][10], 0);
@@ -305,7 +305,7 @@ TEST_F(Carousel, ALossJustBeforeTheEndOfATitleTurn)
     Marker(kSun09);
     ScriptedRun run;
     ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
-    EXPECT_EQ(cap().titleCount, 1);
+    EXPECT_EQ(cap().titleCount(), 1);
     EXPECT_EQ(fake.Pending(kTitlePid, kTitleTableId), 0u);
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "capture/epgwriter.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/tspack.h"
@@ -273,14 +273,14 @@ TEST_F(Download, GoAgainCapturesAfresh)
     });
     EXPECT_TRUE(run.boxes().empty());
     EXPECT_EQ(root.read(kEpg), StandardFile());
-    EXPECT_EQ(r->capture().titleCount, 5);
+    EXPECT_EQ(r->capture().titleCount(), 5);
     EXPECT_EQ(r->capture().summaryCount, 3);
 
     ScriptedRun again;
     again.run([&] { r->DoDownloadEPG(); });  // nothing left on the fake: no TOT
     EXPECT_EQ(BoxTexts(again),
               (std::vector<std::string>{"Error while reading Time Offset Table", "Error GetTimeOffset"}));
-    EXPECT_EQ(r->capture().titleCount, 0);
+    EXPECT_EQ(r->capture().titleCount(), 0);
     EXPECT_EQ(r->capture().summaryCount, 0);
     EXPECT_EQ(root.read(kEpg), StandardFile());
     delete r;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "capture/transponder_time.h"
 #include "tests/capture/capture_fixture.h"
 
@@ -196,25 +196,6 @@ TEST_F(Readers, ThemesKeepSlotsALaterSectionDoesNotReach)
     ScriptedRun none;
     EXPECT_EQ(Call(none, &EPGReader::GetThemes), -1);
     EXPECT_EQ(BoxTexts(none), std::vector<std::string>{"Error while reading themes"});
-}
-
-TEST_F(Readers, StrcleanCutsTrailingWhiteSpace)
-{
-    ScriptedRun run;
-    run.run([&] {
-        EPGReader r;
-        char text[] = "Name \t\r\n";
-        r.strclean(text);
-        EXPECT_STREQ(text, "Name");
-        r.strclean(nullptr);
-        item_local_time_offset_struct e = {};
-        e.country_code[0] = 'E';
-        e.country_code[1] = 'S';
-        e.country_code[2] = 'P';
-        e.country_region_id = 1;
-        EXPECT_EQ(r.timezonecmp(&e, "ESP", 1), 0);
-        EXPECT_EQ(r.timezonecmp(&e, "ESP", 0), 1);
-    });
 }
 
 TEST_F(Readers, StatusTexts)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "capture/capture_data.h"
@@ -153,6 +154,14 @@ TEST(Tot, ClockCorrectionRoundsToWholeHours)
     for (const Case& c : cases)
         EXPECT_EQ(ClockCorrection(static_cast<int32_t>(kUtc), kUtc + c.boxAheadBy), c.correction)
             << "box ahead by " << c.boxAheadBy;
+
+    // A damaged date decades away: the correction stops at whole hours
+    // that leave room for an entry's offset, with the sign of the
+    // difference, instead of wrapping. A box clock at 1970 is corrected.
+    const int kMost = (INT_MAX - 1000000) / 3600 * 3600;
+    EXPECT_EQ(ClockCorrection(INT32_MIN, 1715709600L), -kMost);
+    EXPECT_EQ(ClockCorrection(INT32_MAX, -1715709600L), kMost);
+    EXPECT_EQ(ClockCorrection(1715709600, 0), 1715709600);
 }
 
 TEST(Tot, ConversionsSwitchAtTheTimeOfChange)

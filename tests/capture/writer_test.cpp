@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "capture/epgfile.h"
 #include "tests/capture/capture_fixture.h"
-#include "viewer/epgfile.h"
 
 namespace {
 
@@ -39,14 +41,13 @@ protected:
     TitleRecord& AddTitle(int channel, int32_t start, uint16_t duration, const char* text, uint32_t programId = 0,
                           int summary = 0)
     {
-        TitleRecord* t = new TitleRecord;
+        TitleRecord* t = cap->NewTitle();
         t->channelIndex = static_cast<uint8_t>(channel);
         t->start = start;
         t->duration = duration;
         strcpy(t->title, text);
         t->programId = programId;
         t->summaryFlag = static_cast<uint8_t>(summary);
-        cap->titles[cap->titleCount++].reset(t);
         return *t;
     }
     SummaryRecord& AddSummary(uint32_t programId, const char* text)
@@ -211,57 +212,123 @@ TEST_F(Writer, AFailedWriteKeepsThePreviousGuide)
         SetEpgWriteFailureForTests(after);
         EXPECT_EQ(Write(run), -1) << after;
         EXPECT_EQ(root.read(kEpg), "the old guide\n") << after;
-        EXPECT_FALSE(root.exists(std::string(kEpg) + EPG_TEMP_SUFFIX)) << after;
+        EXPECT_FALSE(root.exists(std::string(kEpg) + kEpgTempSuffix)) << after;
     }
     SetEpgWriteFailureForTests(size);
     EXPECT_EQ(Write(run), 0);
     EXPECT_EQ(root.read(kEpg), root.read("/hdd/full.dat"));
 }
 
-// The viewer's reading rules take back what the writer wrote.
-TEST_F(Writer, TheViewersReadersReadItBack)
+// The writer and the box's reader against each other, on in-memory text:
+// every event comes back with its fields, a summary longer than one read is
+// cut to 997 bytes, replays and E lines touch no field, and the channel keys
+// of the channel list find each channel's own block even after a line that
+// took several reads.
+TEST_F(Writer, TheBoxReaderReadsBackWhatTheWriterWrote)
 {
     Channel("4242", "With Blanks");
+    Channel("7", "Seven");
     AddTitle(0, static_cast<int32_t>(kNow + 60), 7200, "  Spaced title  ", 1, 1);
-    std::string longText(1500, 'y');
-    AddSummary(1, longText.c_str());
-    ScriptedRun run;
-    ASSERT_EQ(Write(run), 0);
+    AddTitle(0, static_cast<int32_t>(kNow + 7260), 1799, "No summary");
+    AddTitle(1, static_cast<int32_t>(kNow + 120), 3600, "Seventh", 2, 1);
+    cap->themes[0][0] = 'Q';
+    SummaryRecord& s = AddSummary(1, std::string(1500, 'y').c_str());
+    s.replayCount = 2;
+    s.replayTime[0] = static_cast<int32_t>(kNow);
+    s.replayChannel[0] = 1;
+    s.vm[1] = s.vo[1] = s.subtitles[1] = s.lastReplay[1] = 1;
+    AddSummary(2, "Short");
 
-    FILE* f = fopen(root.path(kEpg).c_str(), "r");
-    ASSERT_TRUE(f);
-    EpgLineReader lines(f);
-    char text[EPG_LINE_SIZE];
-    std::string channel, title, summary;
-    int x = 0, minutes = 0;
-    while (lines.next()) {
-        switch (lines.tag()) {
-        case 'C':
-            ASSERT_TRUE(EpgChannelName(lines.line(), text, sizeof text));
-            channel = text;
-            break;
-        case 'T':
-            EpgTextValue(lines.line(), text, sizeof text);
-            title = text;
-            break;
-        case 'X':
-            x = EpgNumberValue(lines.line());
-            break;
-        case 'L':
-            minutes = EpgNumberValue(lines.line());
-            break;
-        case 'D':
-            EpgTextValue(lines.line(), text, sizeof text);
-            summary = text;
-            break;
-        }
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&bytes, &size);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(WriteEpgData(*cap, out, kNow, nullptr), 0);
+    fclose(out);
+    const std::string text(bytes, size);
+    free(bytes);
+    ASSERT_NE(text.find(std::string(kEpgFlagVm) + kEpgFlagVo + kEpgFlagSt + kEpgFlagLast + "\n"), std::string::npos);
+
+    auto open = [&text] { return fmemopen(const_cast<char*>(text.data()), text.size(), "r"); };
+    std::vector<std::pair<long, std::string>> channels;  // key, name
+    {
+        FILE* in = open();
+        EpgLineReader reader(in);
+        char name[kTextSize];
+        while (reader.next())
+            if (reader.tag() == kEpgTagChannel && EpgChannelName(reader.line(), name, sizeof name))
+                channels.emplace_back(reader.count(), name);
+        fclose(in);
     }
-    fclose(f);
-    EXPECT_EQ(channel, "With Blanks");
-    EXPECT_EQ(title, "  Spaced title  ");
-    EXPECT_EQ(x, kNow + 60 + 3600);
-    EXPECT_EQ(minutes, 120);
-    EXPECT_EQ(summary, std::string(997, 'y'));  // a long line is read in pieces
+    ASSERT_EQ(channels.size(), 2u);
+    EXPECT_EQ(channels[0], std::make_pair(4L, std::string("With Blanks")));
+    EXPECT_EQ(channels[1].second, "Seven");
+
+    struct Read {
+        std::string title, theme, summary;
+        int duration, start;
+        bool operator==(const Read& o) const
+        {
+            return title == o.title && theme == o.theme && summary == o.summary && duration == o.duration &&
+                   start == o.start;
+        }
+    };
+    auto block = [&](long key) {
+        std::vector<Read> events;
+        FILE* in = open();
+        EpgLineReader reader(in);
+        for (long skipped = 0; skipped < key && reader.next(); ++skipped) {
+        }
+        EpgEvent e;
+        ClearEpgEvent(&e);
+        while (NextEvent(reader, &e)) {
+            events.push_back({e.title, e.theme, e.summary, e.duration, e.start});
+            ClearEpgEvent(&e);
+        }
+        fclose(in);
+        return events;
+    };
+    const int x = static_cast<int>(kNow) + 3600;  // provider-local: before the change, offset 3600
+    EXPECT_EQ(block(channels[0].first),
+              (std::vector<Read>{{"  Spaced title  ", "Q", std::string(997, 'y'), 120, x + 60},
+                                 {"No summary", "Q", "", 29, x + 7260}}));
+    EXPECT_EQ(block(channels[1].first), (std::vector<Read>{{"Seventh", "Q", "Short", 60, x + 120}}));
+}
+
+// The event reader on hand-made text: where it stops, what it keeps, and
+// the X lines that start after a moment.
+TEST(EpgEventReader, StopsAtTheEventEndAChannelOrTheFileEnd)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool complete;      // NextEvent's answer
+        char stoppedAt;     // the reader's tag then
+        const char* title;  // what the event holds
+        int start;
+        bool startsAfter;   // with the moment 100
+    };
+    const Case cases[] = {
+        {"a whole event", "E 1 2 3\nT A\nX 150\nS s\nL 5\ne\nT B\n", true, 'e', "A", 150, true},
+        {"a channel ends it", "T A\nX 50\nC 2 Two\nT B\ne\n", false, 'C', "A", 50, false},
+        {"the file ends it", "T A\nX 100", false, '\0', "A", 100, false},
+        {"R and unknown lines touch nothing", "T A\nR Two  1/01/2024 10:00 - VM\nZ 9\ne\n", true, 'e', "A", 0, false},
+        {"the last X counts for the start, any X for the moment", "X 150\nX 20\ne\n", true, 'e', "", 20, true},
+    };
+    for (const Case& c : cases) {
+        FILE* in = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
+        ASSERT_TRUE(in) << c.name;
+        EpgLineReader reader(in);
+        EpgEvent e;
+        ClearEpgEvent(&e);
+        bool after = false;
+        EXPECT_EQ(NextEvent(reader, &e, 100, &after), c.complete) << c.name;
+        EXPECT_EQ(reader.tag(), c.stoppedAt) << c.name;
+        EXPECT_STREQ(e.title, c.title) << c.name;
+        EXPECT_EQ(e.start, c.start) << c.name;
+        EXPECT_EQ(after, c.startsAfter) << c.name;
+        fclose(in);
+    }
 }
 
 // Every number as "%d" prints it: negative offsets (providers west of

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "capture/demux_ts.h"
-#include "capture/epgreader.h"
-#include "plugin/settings.h"
+#include "viewer/epgreader.h"
+#include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/tspack.h"
 
@@ -138,7 +138,7 @@ TEST_F(HostileBroadcast, TotDescriptorWhoseEntryRunsIntoTheCrc)
 TEST_F(HostileBroadcast, RecordedStreamCutShort)
 {
     SetDemuxOpenerForTests(DemuxOpener());
-    root.write(SETTINGS_FILE, "dvbDevice=/hdd/cut.ts\n");
+    root.write(kSettingsFile, "dvbDevice=/hdd/cut.ts\n");
     tspack::Stream ts;
     ts.Sections(kTotPid, {sect::Tot(kNow, sect::LtoDescriptor({Italy()}))});
     std::vector<Bytes> titles;

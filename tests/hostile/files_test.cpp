@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "capture/epgwriter.h"
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 #include "tests/capture/capture_fixture.h"
 #include "timers/timerlist.h"
 
@@ -37,7 +37,7 @@ protected:
             r.DoDownloadEPG();
         });
         EXPECT_FALSE(run.boxes().empty()) << step << ": a failure is shown";
-        EXPECT_FALSE(root.exists("/hdd/epg.dat" EPG_TEMP_SUFFIX)) << step;
+        EXPECT_FALSE(root.exists(std::string("/hdd/epg.dat") + kEpgTempSuffix)) << step;
         return root.read("/hdd/epg.dat") == kOldGuide;
     }
 };
@@ -114,19 +114,19 @@ TEST(HostileTimerList, AnInterruptedAppendLeavesTheListParseable)
     for (const std::string& list : lists) {
         for (size_t cut : {size_t{0}, size_t{1}, entry.size() / 2, entry.size() - 1}) {
             TempBoxRoot box;
-            box.write(TIMER_FILE_DEFAULT, list);
-            FILE* f = BoxFopen(TIMER_FILE_DEFAULT, "r");
+            box.write(kTimerFileDefault, list);
+            FILE* f = BoxFopen(kTimerFileDefault, "r");
             const std::vector<TimerPair> before = ReadTimerPairs(f);
             fclose(f);
             cutAt = cut;
             ScriptedRun run;
-            run.run([&] { EXPECT_EQ(AppendTimerEntry(TIMER_FILE_DEFAULT, id, "Film", 1709590000, 3600), -1); });
-            EXPECT_EQ(box.read(TIMER_FILE_DEFAULT), list) << "cut at " << cut;
+            run.run([&] { EXPECT_EQ(AppendTimerEntry(kTimerFileDefault, id, "Film", 1709590000, 3600), -1); });
+            EXPECT_EQ(box.read(kTimerFileDefault), list) << "cut at " << cut;
             std::vector<TimerPair> after;
-            ScanTimerList(TIMER_FILE_DEFAULT, &after);
+            ScanTimerList(kTimerFileDefault, &after);
             ASSERT_EQ(after.size(), before.size());
             ASSERT_EQ(run.boxes().size(), 1u);
-            EXPECT_EQ(run.boxes()[0].text, std::string("Cannot write timer file:") + TIMER_FILE_DEFAULT);
+            EXPECT_EQ(run.boxes()[0].text, std::string("Cannot write timer file:") + kTimerFileDefault);
         }
     }
     SetTimerWriteFn(nullptr);

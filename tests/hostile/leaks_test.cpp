@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "plugin/session.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,7 +60,7 @@ TEST_F(HostileLeaks, ASecondGoReleasesTheFirstOnesRecords)
         r.SetFilename("/hdd/epg.dat");
         const size_t before = BytesInUse();
         r.DoDownloadEPG();
-        ASSERT_EQ(r.capture().titleCount, 2000);
+        ASSERT_EQ(r.capture().titleCount(), 2000);
         ASSERT_EQ(r.capture().summaryCount, 2000);
         const size_t one = BytesInUse() - before;
         EXPECT_GT(one, size_t{4} << 20);  // the texts alone are 4 MB
@@ -82,7 +82,7 @@ TEST_F(HostileLeaks, AWholeSessionLeavesNothingBehind)
                "E 1 1709578800 3600\nT News\nX 1709582400\nS Info\nL 60\ne\nc\n");
     root.write("/var/tuxbox/config/enigma/services", "0dc8:00c00000:0bb8:0071:1:0\nUno\n");
     root.write("/var/tuxbox/config/enigma/timer.epl", "");
-    root.write(SETTINGS_FILE, "localOffset=1709582401\n");
+    root.write(kSettingsFile, "localOffset=1709582401\n");
     AddTot();  // read by the listing for the current time
     AddAll();
     AddAll();

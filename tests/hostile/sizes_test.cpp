@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "plugin/boxenv.h"
-#include "plugin/settings.h"
+#include "common/boxenv.h"
+#include "common/settings.h"
 #include "tests/support/harness.h"
 #include "timers/servicelist.h"
 #include "viewer/channellist.h"
@@ -63,7 +63,7 @@ TEST(HostileSizes, SettingsFileWithAMegabyteLine)
 {
     TempBoxRoot box;
     // A megabyte line that would match, then the line that does.
-    box.write(SETTINGS_FILE, "lbExit=" + std::string(1 << 20, 'y') + "\nlbExit=Esci\nchannelListPosX=" +
+    box.write(kSettingsFile, "lbExit=" + std::string(1 << 20, 'y') + "\nlbExit=Esci\nchannelListPosX=" +
                                  std::string(1 << 20, '9') + "\n");
     EXPECT_STREQ(ReadINIValue("lbExit", "Exit"), "Esci");
     EXPECT_EQ(ReadINIInt("channelListPosX", "75"), 75);  // the long line is not a value
@@ -85,14 +85,14 @@ TEST(HostileSizes, ServiceListOfTenThousandLines)
     std::string list = "eDVB services /4/\nservices\n";
     for (int i = 0; i < 4999; ++i)  // 10000 lines in all
         list += "1a" + std::to_string(i) + ":00c0:0bb8:0071:1:0\nCanale " + std::to_string(i) + "\n";
-    box.write(SERVICE_FILE_DEFAULT, list);
+    box.write(kServiceFileDefault, list);
     const auto t0 = Clock::now();
     ScriptedRun run;
     run.run([] {
         ServiceIdentity id;
-        EXPECT_EQ(LookupService(SERVICE_FILE_DEFAULT, "Canale 4998", &id), 0);
+        EXPECT_EQ(LookupService(kServiceFileDefault, "Canale 4998", &id), 0);
         EXPECT_STREQ(id.field[0], "1a4998");
-        EXPECT_EQ(LookupService(SERVICE_FILE_DEFAULT, "Canale 5000", &id), 1);
+        EXPECT_EQ(LookupService(kServiceFileDefault, "Canale 5000", &id), 1);
     });
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(5));
     ASSERT_EQ(run.boxes().size(), 1u);

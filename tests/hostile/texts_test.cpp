@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 #include "plugin/session.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/support/harness.h"
 #include "viewer/channellist.h"
@@ -50,7 +50,7 @@ TEST(HostileTexts, GuideAndSettingsTextsAreShownAsTheyStand)
               "C 101 Canale " + kDirectives + "\n"
               "E 1 1709578800 3600\nT Titolo " + kDirectives + "\nX 1709582400\nS Tema " + kDirectives +
                   "\nL 60\nD Trama " + kDirectives + "\ne\nc\n");
-    box.write(SETTINGS_FILE, "lbExit=Esci " + kDirectives + "\nLbMon=L" + kDirectives +
+    box.write(kSettingsFile, "lbExit=Esci " + kDirectives + "\nLbMon=L" + kDirectives +
                                  "\nlbPleaseWait=Attendere " + kDirectives + "\n");
 
     ScriptedRun run("ok ok down ok");  // the second ok closes the box of the missing demux
@@ -89,7 +89,7 @@ class HostileCaptureTexts : public CaptureTest {};
 // it cannot be used, an error box.
 TEST_F(HostileCaptureTexts, DeviceNameInStatusAndBoxes)
 {
-    root.write(SETTINGS_FILE, "dvbDevice=" + kDirectives + std::string(40, 'x') + "\n");
+    root.write(kSettingsFile, "dvbDevice=" + kDirectives + std::string(40, 'x') + "\n");
     ScriptedRun run;
     run.run([] {
         EPGReader r;

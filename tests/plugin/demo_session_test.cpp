@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/product.h"
+#include "common/product.h"
 #include "tests/support/process.h"
 #include "tests/support/tracejson.h"
 
@@ -41,7 +41,7 @@ TEST(DemoSessionTest, ExitAtOnceTracesTheWholeSession)
     }
     EXPECT_NE(listWin, -1);
     EXPECT_EQ(entries, std::vector<std::string>({"1. Canale Uno|4", "2. Rete Due|187", "3. Sport Tre|357"}));
-    EXPECT_EQ(order, std::vector<std::string>({"list closed", std::string("box:") + ABOUT_CAPTION, "return 0"}));
+    EXPECT_EQ(order, std::vector<std::string>({"list closed", std::string("box:") + kAboutCaption, "return 0"}));
     EXPECT_TRUE(sawSave);
     // Only the save: no timer was programmed.
     EXPECT_EQ(r.out.find("reloadTimerList"), std::string::npos);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plugin/diagnostics.h"
+#include "common/diagnostics.h"
 #include "tests/support/scriptedrun.h"
 
 namespace {

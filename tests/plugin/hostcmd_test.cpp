@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "common/textsize.h"
 #include "plugin/hostcmd.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/httpserver.h"
@@ -49,13 +50,13 @@ struct Bounds {
 
 TEST(HostRequestTest, IsOneGetLineEndedByTwoLineFeeds)
 {
-    char buf[HOST_REQUEST_SIZE];
+    char buf[kTextSize];
     EXPECT_EQ(BuildHostRequest("saveTimerList", buf, sizeof buf), 37u);
     EXPECT_STREQ(buf, "GET /cgi-bin/saveTimerList HTTP/1.0\n\n");
     BuildHostRequest("reloadTimerList", buf, sizeof buf);
     EXPECT_STREQ(buf, "GET /cgi-bin/reloadTimerList HTTP/1.0\n\n");
 
-    const std::string big(HOST_COMMAND_SIZE - 1, 'c');
+    const std::string big(kTextSize - 1, 'c');
     EXPECT_EQ(BuildHostRequest(big.c_str(), buf, sizeof buf), sizeof buf - 1);
     EXPECT_EQ(std::string(buf, 13), "GET /cgi-bin/");
 }
@@ -130,7 +131,7 @@ TEST(StartHostCommandTest, ReturnsAtOnceAndSendsOwnCopiesInOrder)
     TempBoxRoot box;
     LoopbackHttpServer server(LoopbackHttpServer::Mode::NeverAnswer);
     box.setWebPort(server.port());
-    char text[HOST_COMMAND_SIZE] = "saveTimerList";
+    char text[kTextSize] = "saveTimerList";
     const auto t0 = Clock::now();
     EXPECT_TRUE(StartHostCommand(text));
     strcpy(text, "reloadTimerList");

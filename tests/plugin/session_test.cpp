@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/product.h"
+#include "common/product.h"
 #include "plugin/session.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/scriptedrun.h"
@@ -109,8 +109,8 @@ TEST_F(SessionTest, SingleFileSessionRunsEveryStepInOrder)
 
     const auto boxes = run.boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, ABOUT_CAPTION);
-    EXPECT_EQ(boxes[0].text, ABOUT_TEXT);
+    EXPECT_EQ(boxes[0].caption, kAboutCaption);
+    EXPECT_EQ(boxes[0].text, kAboutText);
     EXPECT_EQ(boxes[0].flags, 33);
 
     EXPECT_EQ(Requests(1), std::vector<std::string>({kSave}));
@@ -118,7 +118,7 @@ TEST_F(SessionTest, SingleFileSessionRunsEveryStepInOrder)
 
 TEST_F(SessionTest, PleaseWaitMessageIsTheLabel)
 {
-    box.write(LABEL_FILE, "lbPleaseWait=Attendere %s...\n");
+    box.write(kLabelFile, "lbPleaseWait=Attendere %s...\n");
     ScriptedRun run("exit ok");
     Run(run);
     const auto widgets = run.of("widget");
@@ -135,7 +135,7 @@ TEST_F(SessionTest, MultiEpgOffOrNotANumberUsesTheEpgFileSetting)
         std::string settings = "epgFileName=/hdd/other.dat\n";
         if (v)
             settings += std::string("multiEpg=") + v + "\n";
-        box.write(SETTINGS_FILE, settings);
+        box.write(kSettingsFile, settings);
         ScriptedRun run("exit ok");
         EXPECT_EQ(Run(run), 0);
         // The please-wait box is the first window: no selector.
@@ -156,7 +156,7 @@ TEST_F(SessionTest, MissingEpgFileStillRunsTheWholeSession)
     EXPECT_EQ(entries[0].text, "Cannot open: /hdd/epg.dat");
     EXPECT_EQ(entries[0].entryKey, -1);
     ASSERT_FALSE(run.boxes().empty());
-    EXPECT_EQ(run.boxes().back().caption, ABOUT_CAPTION);
+    EXPECT_EQ(run.boxes().back().caption, kAboutCaption);
     EXPECT_EQ(Requests(1), std::vector<std::string>({kSave}));
 }
 
@@ -169,7 +169,7 @@ const char kSelectorSettings[] =
 // Left without a choice: nothing else happens and nothing is sent.
 TEST_F(SessionTest, SelectorLeftWithoutAChoiceEndsTheSession)
 {
-    box.write(SETTINGS_FILE, kSelectorSettings);
+    box.write(kSettingsFile, kSelectorSettings);
     const char* const scripts[] = {"exit", "down exit", "red"};
     for (const char* keys : scripts) {
         ScriptedRun run(keys);
@@ -178,7 +178,7 @@ TEST_F(SessionTest, SelectorLeftWithoutAChoiceEndsTheSession)
         EXPECT_TRUE(run.boxes().empty()) << keys;
         EXPECT_EQ(run.automaticExits(), 0) << keys;
     }
-    box.write(SETTINGS_FILE, "multiEpg=2\n");  // no labels: OK on the empty list does nothing
+    box.write(kSettingsFile, "multiEpg=2\n");  // no labels: OK on the empty list does nothing
     ScriptedRun empty("ok exit");
     EXPECT_EQ(Run(empty), 0);
     EXPECT_EQ(empty.windowsShown().size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(SessionTest, SelectorLeftWithoutAChoiceEndsTheSession)
 
 TEST_F(SessionTest, SelectorChoiceIsTheFileShown)
 {
-    box.write(SETTINGS_FILE, kSelectorSettings);
+    box.write(kSettingsFile, kSelectorSettings);
     box.write("/hdd/due.dat", "C 5 Canale Cinque\nC 6 Canale Sei\n");
     ScriptedRun run("down ok exit ok");
     EXPECT_EQ(Run(run), 0);
@@ -200,7 +200,7 @@ TEST_F(SessionTest, SelectorChoiceIsTheFileShown)
 
 TEST_F(SessionTest, SelectorEntryWithoutFileShowsTheFileNULL)
 {
-    box.write(SETTINGS_FILE, kSelectorSettings);
+    box.write(kSettingsFile, kSelectorSettings);
     ScriptedRun run("down down ok exit ok");
     EXPECT_EQ(Run(run), 0);
     const std::vector<int> shown = run.windowsShown();
@@ -225,7 +225,7 @@ class SessionTimerTest : public SessionTest, public testing::WithParamInterface<
 TEST_P(SessionTimerTest, ReloadIsSentOnceWhenATimerWasProgrammed)
 {
     const TimerCase& c = GetParam();
-    box.write(SETTINGS_FILE, kNowSetting);
+    box.write(kSettingsFile, kNowSetting);
     ScriptedRun run(c.keys);
     EXPECT_EQ(Run(run), 0);
     EXPECT_EQ(run.automaticExits(), 0);

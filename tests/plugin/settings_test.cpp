@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/settings.h"
+#include "common/settings.h"
 #include "tests/support/boxroot.h"
 
 namespace {
@@ -27,9 +27,9 @@ TEST_P(LookupTest, FindsTheValueByTheFileRules)
     const LookupCase& c = GetParam();
     TempBoxRoot box;
     if (c.settings)
-        box.write(SETTINGS_FILE, c.settings);
+        box.write(kSettingsFile, c.settings);
     if (c.labels)
-        box.write(LABEL_FILE, c.labels);
+        box.write(kLabelFile, c.labels);
     EXPECT_STREQ(ReadINIValue(c.key, c.def), c.expected);
 }
 
@@ -69,20 +69,20 @@ TEST(SettingsTest, OneArgumentFormGivesEmptyTextWhenAbsent)
 {
     TempBoxRoot box;
     EXPECT_STREQ(ReadINIValue("channelListPosX"), "");
-    box.write(SETTINGS_FILE, "other=1\n");
+    box.write(kSettingsFile, "other=1\n");
     EXPECT_STREQ(ReadINIValue("channelListPosX"), "");
-    box.write(SETTINGS_FILE, "channelListPosX=3\n");
+    box.write(kSettingsFile, "channelListPosX=3\n");
     EXPECT_STREQ(ReadINIValue("channelListPosX"), "3");
 }
 
 TEST(SettingsTest, ReadsTheFileAfreshOnEveryLookup)
 {
     TempBoxRoot box;
-    box.write(SETTINGS_FILE, "k=1\n");
+    box.write(kSettingsFile, "k=1\n");
     EXPECT_STREQ(ReadINIValue("k", "x"), "1");
-    box.write(SETTINGS_FILE, "k=2\n");
+    box.write(kSettingsFile, "k=2\n");
     EXPECT_STREQ(ReadINIValue("k", "x"), "2");
-    box.remove(SETTINGS_FILE);
+    box.remove(kSettingsFile);
     EXPECT_STREQ(ReadINIValue("k", "x"), "x");
 }
 
@@ -91,7 +91,7 @@ TEST(SettingsTest, ReadsTheFileAfreshOnEveryLookup)
 TEST(SettingsTest, ZeroByteInsideALine)
 {
     TempBoxRoot box;
-    box.write(SETTINGS_FILE, std::string("a\0k=bad\nk=good\nz=1\0\n", 20));
+    box.write(kSettingsFile, std::string("a\0k=bad\nk=good\nz=1\0\n", 20));
     EXPECT_STREQ(ReadINIValue("k", "x"), "good");
     EXPECT_STREQ(ReadINIValue("z", "x"), "1");
 }
@@ -106,7 +106,7 @@ TEST(SettingsTest, LongLinesAndValues)
     const std::string v256(256, 'w');
     // Its second read would begin with "k3=".
     const std::string hidden = std::string(999, 'p') + "k3=hidden\n";
-    box.write(SETTINGS_FILE, "k1=" + v255 + "\nk2=" + v256 + "\n" + hidden + "k4=after\n");
+    box.write(kSettingsFile, "k1=" + v255 + "\nk2=" + v256 + "\n" + hidden + "k4=after\n");
     EXPECT_EQ(std::string(ReadINIValue("k1", "d")), v255);
     EXPECT_STREQ(ReadINIValue("k2", "d"), "d");
     EXPECT_STREQ(ReadINIValue("k3", "d"), "d");
@@ -116,7 +116,7 @@ TEST(SettingsTest, LongLinesAndValues)
 TEST(SettingsTest, LongValueDoesNotReplaceAnEarlierFit)
 {
     TempBoxRoot box;
-    box.write(SETTINGS_FILE, "k=short\nk=" + std::string(300, 'x') + "\n");
+    box.write(kSettingsFile, "k=short\nk=" + std::string(300, 'x') + "\n");
     EXPECT_STREQ(ReadINIValue("k", "d"), "short");
 }
 
@@ -126,7 +126,7 @@ TEST(SettingsTest, OneMegabyteLine)
     // The last read of the long line is exactly "k=no\n": taken for a line
     // of its own, it would match.
     const std::string big = std::string(999 * 1050, 'a') + "k=no\n";
-    box.write(SETTINGS_FILE, "k=yes\n" + big + "end=1\n");
+    box.write(kSettingsFile, "k=yes\n" + big + "end=1\n");
     EXPECT_STREQ(ReadINIValue("k", "d"), "yes");
     EXPECT_STREQ(ReadINIValue("end", "d"), "1");
 }
@@ -151,7 +151,7 @@ TEST(SettingsTest, NumbersReadAsTheCallersReadThem)
         EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
 
     TempBoxRoot box;
-    box.write(SETTINGS_FILE, "multiEpg=x1\nsize=530px\n");
+    box.write(kSettingsFile, "multiEpg=x1\nsize=530px\n");
     EXPECT_EQ(ReadINIInt("multiEpg", "0"), 0);
     EXPECT_EQ(ReadINIInt("size", "1"), 530);
     EXPECT_EQ(ReadINIInt("absent", "376"), 376);

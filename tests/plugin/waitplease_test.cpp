@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "plugin/settings.h"
-#include "plugin/waitplease.h"
+#include "common/settings.h"
+#include "common/waitplease.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/scriptedrun.h"
 
@@ -27,7 +27,7 @@ TEST(WaitPleaseTest, PlacesBoxAndLabelAsComputed)
     };
     for (const Geometry& g : cases) {
         TempBoxRoot box;
-        box.write(SETTINGS_FILE, g.settings);
+        box.write(kSettingsFile, g.settings);
         ScriptedRun run;
         run.run([] {
             eWaitPlease wait;

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/product.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/scriptedrun.h"
 #include "viewer/channellist.h"
@@ -96,7 +97,7 @@ TEST(ChannelListTest, LongNamesAreCut)
     // "1. " and the name's 995 bytes fit one read; the text is cut to 999.
     EXPECT_EQ(f.entries[0], "1. " + std::string(995, 'n') + "|1");
 
-    char out[CHANNEL_LIST_TEXT_SIZE];
+    char out[kTextSize];
     const std::string huge(2000, 'h');
     FormatChannelEntry(12, huge.c_str(), out, sizeof out);
     EXPECT_EQ(std::string(out), "12. " + std::string(995, 'h'));
@@ -144,9 +145,9 @@ TEST(ChannelListTest, LayoutFromTheSettingsAndLabels)
     };
     for (const auto& c : cases) {
         TempBoxRoot box;
-        box.write(SETTINGS_FILE, c.settings);
+        box.write(kSettingsFile, c.settings);
         if (c.labels)
-            box.write(LABEL_FILE, c.labels);
+            box.write(kLabelFile, c.labels);
         ScriptedRun run;
         run.run([] {
             eChannelListDialog list;
@@ -157,7 +158,7 @@ TEST(ChannelListTest, LayoutFromTheSettingsAndLabels)
         });
         const auto shows = run.of("show");
         ASSERT_EQ(shows.size(), 1u);
-        EXPECT_EQ(shows[0].title, PRODUCT_TITLE);
+        EXPECT_EQ(shows[0].title, kProductTitle);
         EXPECT_EQ(std::vector<int>({shows[0].x, shows[0].y, shows[0].w, shows[0].h}),
                   std::vector<int>({c.x, c.y, c.W, c.H}));
         const int W = c.W, H = c.H;
@@ -213,7 +214,7 @@ TEST(ChannelListTest, RawKeysShowTheirCodeAndAreNotPassedOn)
         EXPECT_NE(result, 0);
         EXPECT_EQ(run.automaticExits(), 0);
     }
-    char out[CHANNEL_LIST_TEXT_SIZE];
+    char out[kTextSize];
     FormatKeyMessage(-1, out, sizeof out);
     EXPECT_STREQ(out, "tasto: -1 (\xff)");
 }

@@ -1,6 +1,6 @@
 // The line reader of the EPG data file takes the same pieces as fgets into
 // a 1000-byte buffer, whatever the line lengths, zero bytes and line ends.
-#include "viewer/epgfile.h"
+#include "capture/epgfile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::vector<std::string> Pieces(const std::string& path, bool withReader)
         }
         EXPECT_STREQ(reader.line(), "");
     } else {
-        char line[EPG_LINE_SIZE];
+        char line[kEpgLineSize];
         while (fgets(line, sizeof line, f))
             out.push_back(line);
     }

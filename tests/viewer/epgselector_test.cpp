@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/product.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/scriptedrun.h"
 #include "viewer/epgselector.h"
@@ -23,9 +24,9 @@ struct Outcome {
 Outcome RunSelector(const char* settings, const char* keys)
 {
     TempBoxRoot box;
-    box.write(SETTINGS_FILE, settings);
+    box.write(kSettingsFile, settings);
     Outcome out;
-    char buffer[EPG_SELECTOR_TEXT_SIZE];
+    char buffer[kTextSize];
     strcpy(buffer, "left over");
     ScriptedRun run(keys);
     int listWin = -1;
@@ -101,7 +102,7 @@ TEST(EpgSelectorTest, ChoiceAndExitLeaveResultAndPath)
 TEST(EpgSelectorTest, WithoutTargetOrEntryNothingIsWritten)
 {
     TempBoxRoot box;
-    box.write(SETTINGS_FILE, kTwo);
+    box.write(kSettingsFile, kTwo);
     ScriptedRun run("ok exit");
     int result = 0;
     run.run([&] {
@@ -119,8 +120,8 @@ TEST(EpgSelectorTest, WithoutTargetOrEntryNothingIsWritten)
 TEST(EpgSelectorTest, Layout)
 {
     TempBoxRoot box;
-    box.write(SETTINGS_FILE, "epgSelPosX=3\nepgSelPosY=4\nepgSelSizeX=500\nepgSelSizeY=300\n");
-    box.write(LABEL_FILE, "lbExit=Esci\n");
+    box.write(kSettingsFile, "epgSelPosX=3\nepgSelPosY=4\nepgSelSizeX=500\nepgSelSizeY=300\n");
+    box.write(kLabelFile, "lbExit=Esci\n");
     ScriptedRun run;
     run.run([] {
         CEPGSelector selector;
@@ -130,7 +131,7 @@ TEST(EpgSelectorTest, Layout)
     });
     const auto shows = run.of("show");
     ASSERT_EQ(shows.size(), 1u);
-    EXPECT_EQ(shows[0].title, PRODUCT_TITLE);
+    EXPECT_EQ(shows[0].title, kProductTitle);
     EXPECT_EQ(std::vector<int>({shows[0].x, shows[0].y, shows[0].w, shows[0].h}),
               std::vector<int>({3, 4, 500, 300}));
     const auto widgets = run.of("widget");

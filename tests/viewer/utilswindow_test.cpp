@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/product.h"
+#include "common/settings.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/scriptedrun.h"
 #include "viewer/utilswindow.h"
@@ -30,8 +30,8 @@ int RunUtils(ScriptedRun& run, const char* fileName = "/hdd/epg.dat")
 TEST(UtilsWindowTest, FixedLayoutWithLabelCaptions)
 {
     TempBoxRoot box;
-    box.write(SETTINGS_FILE, "lbDownloadEPG=ignored in settings\n");
-    box.write(LABEL_FILE, "lbDownloadEPG=Scarica EPG\nlbUpdatePlugin=%s%n\n");
+    box.write(kSettingsFile, "lbDownloadEPG=ignored in settings\n");
+    box.write(kLabelFile, "lbDownloadEPG=Scarica EPG\nlbUpdatePlugin=%s%n\n");
     ScriptedRun run;
     RunUtils(run);
     const auto shows = run.of("show");

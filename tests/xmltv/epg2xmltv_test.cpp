@@ -282,7 +282,7 @@ TEST(Epg2Xmltv, FailuresExitNonZeroWithOneLine)
         {{dir / "missing.dat"}, 1, "missing.dat: No such file or directory"},
         {{dir / "bad.dat"}, 1, "bad.dat: line 4: event outside a channel block"},
         {{"--charset", "NO-SUCH-42", FixturePath("guide.dat")}, 1, "unknown character set: NO-SUCH-42"},
-        {{"-o", dir / "no-dir/out.xml", FixturePath("guide.dat")}, 1, "out.xml.tmp: No such file or directory"},
+        {{"-o", dir / "no-dir/out.xml", FixturePath("guide.dat")}, 1, "no-dir/out.xml: No such file or directory"},
         {{}, 2, "no EPG data file given"},
         {{"a.dat", "b.dat"}, 2, "give one EPG data file"},
         {{"--frobnicate", "a.dat"}, 2, "unknown option"},

@@ -77,7 +77,7 @@ TEST(EpgDataReader, ReportsDamagedFilesWithTheLine)
         std::string text;
         const char* error;
     } cases[] = {
-        {"empty file", "", "line 0: not an EPG data file"},
+        {"empty file", "", "empty file: no guide"},
         {"not an EPG file", "hello\n", "line 1: not an EPG data file"},
         {"header out of order", "GN 1\nGC 2\nGT 3\n", "line 1: the header"},
         {"header number", "GC 7200x\nGN 0\nGT 0\n", "line 1: bad number"},
@@ -88,7 +88,8 @@ TEST(EpgDataReader, ReportsDamagedFilesWithTheLine)
         {"start beyond 32 bits", kHeader + "C 1 A\nE 0 2147483648 60\n", "line 5: bad event line"},
         {"title outside an event", kHeader + "C 1 A\nT x\n", "line 5: event line outside"},
         {"bad replay", kHeader + "C 1 A\nE 0 100 60\nR A 32/01/2024 10:00\n", "line 6: bad replay"},
-        {"unclosed event", kHeader + "C 1 A\nE 0 100 60\nT x\n", "line 6: the file ends inside an event"},
+        {"unclosed event", kHeader + "C 1 A\nE 0 100 60\nT x\n", "line 5: the file ends inside the event opened here"},
+        {"no closing c", kHeader + "C 1 A\nE 0 100 60\ne\n", "line 4: the file ends inside the channel opened here"},
         {"channel inside an event", kHeader + "C 1 A\nE 0 100 60\nC 2 B\n", "line 6: channel opened"},
     };
     for (const Case& c : cases) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/epgreader.h"
-#include "plugin/settings.h"
+#include "viewer/epgreader.h"
+#include "common/settings.h"
 #include "tests/support/harness.h"
 #include "tests/support/xmltvcheck.h"
 #include "tests/xmltv/xmltv_support.h"
@@ -69,7 +69,7 @@ TEST_F(GrabTest, WritesThePluginsFileByteForByte)
         {"without summaries", "noSummaries=1\n", {"--no-summaries"}},
     };
     for (const Case& c : cases) {
-        root.write(SETTINGS_FILE, c.settings);
+        root.write(kSettingsFile, c.settings);
         root.remove("/hdd/epg.dat");
         ScriptedRun run;
         run.run([] {

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "capture/epgfile.h"
+
 namespace xmltv {
 
 int32_t OffsetAt(const ProviderOffsets& o, int64_t t)
@@ -87,12 +89,31 @@ struct Reader {
     int header = 0;  // GC, GN and GT seen so far, in order
     bool inBlock = false;
     bool inEvent = false;
+    long blockLine = 0;  // the line of the open block's C line
+    long eventLine = 0;  // the line of the open event's E line
     Event event;
 
-    bool Fail(const std::string& what)
+    bool Fail(const std::string& what) { return FailAt(lineNo, what); }
+    bool FailAt(long line, const std::string& what)
     {
-        *error = "line " + std::to_string(lineNo) + ": " + what;
+        *error = "line " + std::to_string(line) + ": " + what;
         return false;
+    }
+
+    // What the end of the file leaves unfinished: a guide cut short.
+    bool End()
+    {
+        if (lineNo == 0) {
+            *error = "empty file: no guide";
+            return false;
+        }
+        if (header < 3)
+            return Fail("not an EPG data file: no GC, GN and GT header");
+        if (inEvent)
+            return FailAt(eventLine, "the file ends inside the event opened here: the guide is cut short");
+        if (inBlock)
+            return FailAt(blockLine, "the file ends inside the channel opened here (no c line): the guide is cut short");
+        return true;
     }
 
     bool Header(char second, const std::string& value)
@@ -110,23 +131,28 @@ struct Reader {
 
     bool Line(const std::string& line)
     {
+        static const char kTagged[] = {kEpgTagChannel, kEpgTagEvent, kEpgTagTitle, kEpgTagStart, kEpgTagTheme,
+                                       kEpgTagLength, kEpgTagSummary, kEpgTagReplay, '\0'};
+        static const char kClosing[] = {kEpgTagEventEnd, kEpgTagChannelEnd, '\0'};
         char tag = line.empty() ? '\0' : line[0];
         // Values begin after the tag and its blank (third byte on), or after
         // a two-letter header tag and its blank.
         std::string value = line.size() > 2 ? line.substr(2) : std::string();
-        if (tag == 'G') {
+        if (tag == kEpgTagHeader) {
             if (line.size() < 3 || line[2] != ' ')
                 return Fail("bad header line");
             return Header(line[1], line.substr(3));
         }
-        if (tag != '\0' && strchr("CETXSLDRec", tag) && header < 3)
+        const bool tagged = tag != '\0' && strchr(kTagged, tag);
+        const bool closing = tag != '\0' && strchr(kClosing, tag);
+        if ((tagged || closing) && header < 3)
             return Fail("no GC, GN and GT header before the guide");
-        if (tag != '\0' && strchr("CETXSLDR", tag) && line.size() > 1 && line[1] != ' ')
+        if (tagged && line.size() > 1 && line[1] != ' ')
             return Fail("unknown line");
-        if ((tag == 'e' || tag == 'c') && line.size() > 1)
+        if (closing && line.size() > 1)
             return Fail("unknown line");
         switch (tag) {
-        case 'C': {
+        case kEpgTagChannel: {
             if (inEvent)
                 return Fail("channel opened inside an event");
             size_t blank = value.find(' ');
@@ -138,14 +164,15 @@ struct Reader {
                 c.name = value.substr(blank + 1);
             data->channels.push_back(c);
             inBlock = true;
+            blockLine = lineNo;
             return true;
         }
-        case 'c':
+        case kEpgTagChannelEnd:
             if (inEvent)
                 return Fail("channel closed inside an event");
             inBlock = false;
             return true;
-        case 'E': {
+        case kEpgTagEvent: {
             if (!inBlock)
                 return Fail("event outside a channel block");
             if (inEvent)
@@ -158,30 +185,31 @@ struct Reader {
             event.start = v[1];
             event.duration = v[2];
             inEvent = true;
+            eventLine = lineNo;
             return true;
         }
-        case 'e':
+        case kEpgTagEventEnd:
             if (!inEvent)
                 return Fail("event closed that was not opened");
             data->events.push_back(std::move(event));
             event = Event();
             inEvent = false;
             return true;
-        case 'T':
-        case 'S':
-        case 'D':
-        case 'R':
-        case 'X':
-        case 'L':
+        case kEpgTagTitle:
+        case kEpgTagTheme:
+        case kEpgTagSummary:
+        case kEpgTagReplay:
+        case kEpgTagStart:
+        case kEpgTagLength:
             if (!inEvent)
                 return Fail("event line outside an event");
-            if (tag == 'T')
+            if (tag == kEpgTagTitle)
                 event.title = value;
-            else if (tag == 'S')
+            else if (tag == kEpgTagTheme)
                 event.theme = value;
-            else if (tag == 'D')
+            else if (tag == kEpgTagSummary)
                 event.summary = value;
-            else if (tag == 'R') {
+            else if (tag == kEpgTagReplay) {
                 Replay r;
                 if (!ParseReplay(value, &r))
                     return Fail("bad replay line");
@@ -205,7 +233,7 @@ bool ParseReplay(const std::string& value, Replay* out)
     struct Flag {
         const char* text;
         bool* field;
-    } flags[] = {{" - Ultima replica", &r.lastChance}, {" - ST", &r.subtitles}, {" - VO", &r.vo}, {" - VM", &r.vm}};
+    } flags[] = {{kEpgFlagLast, &r.lastChance}, {kEpgFlagSt, &r.subtitles}, {kEpgFlagVo, &r.vo}, {kEpgFlagVm, &r.vm}};
     for (const Flag& f : flags) {
         if (EndsWith(value, len, f.text)) {
             *f.field = true;
@@ -244,11 +272,7 @@ bool ReadEpgData(std::istream& in, EpgData* data, std::string* error)
     }
     if (in.bad())
         return reader.Fail("read error");
-    if (reader.header < 3)
-        return reader.Fail("not an EPG data file: no GC, GN and GT header");
-    if (reader.inEvent)
-        return reader.Fail("the file ends inside an event");
-    return true;
+    return reader.End();
 }
 
 }  // namespace xmltv

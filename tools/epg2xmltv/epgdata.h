@@ -2,7 +2,8 @@
 // channels of the C lines and every event with its replays. Unlike the
 // box's viewers this reader takes each line whole (a summary may be longer
 // than their 999-byte reads) and checks the numbers it uses, so that a
-// damaged file is reported instead of converted into wrong times.
+// damaged file is reported instead of converted into wrong times. The tags
+// and replay flag texts are those of capture/epgfile.h.
 #ifndef UDOVOR_EPG2XMLTV_EPGDATA_H
 #define UDOVOR_EPG2XMLTV_EPGDATA_H
 
@@ -51,8 +52,10 @@ struct EpgData {
 };
 
 // Reads a whole file. False with `error` set to "line N: what is wrong" for
-// a file that is not an EPG data file or whose structure or numbers are
-// damaged.
+// a file that is not an EPG data file, whose structure or numbers are
+// damaged, or that is cut short (an event or a channel block still open at
+// its end: N is the line that opened it); "empty file: no guide" for an
+// empty file.
 bool ReadEpgData(std::istream& in, EpgData* data, std::string* error);
 
 // Takes apart the value of an R line (everything after "R "): channel name,

@@ -287,7 +287,7 @@ bool ExportXmltv(const char* inPath, const char* outPath, const ExportOptions& o
     std::string temp = target + ".tmp";
     FILE* f = fopen(temp.c_str(), "w");
     if (!f) {
-        *error = temp + ": " + strerror(errno);
+        *error = target + ": " + strerror(errno);
         return false;
     }
     bool ok = WriteXmltv(data, conv, f, lang);

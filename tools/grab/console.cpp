@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "plugin/diagnostics.h"
+#include "common/diagnostics.h"
 
 Console::Console(FILE* out) : out_(out), tty_(isatty(fileno(out)) == 1) {}
 

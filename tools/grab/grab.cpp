@@ -13,7 +13,8 @@
 #include "capture/demux.h"
 #include "capture/epgwriter.h"
 #include "capture/tot.h"
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
+#include "common/textsize.h"
 #include "tools/epg2xmltv/charset.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
 
@@ -24,7 +25,7 @@ void GrabCapture::EndStep()
     counting_ = false;
     const CaptureData& cap = capture();
     if (step_ == CaptureStep::kTitles)
-        console_.Total("titles", cap.titleCount);
+        console_.Total("titles", cap.titleCount());
     else if (step_ == CaptureStep::kChannelNames)
         console_.Total("channels", cap.channelCount);
     else if (step_ == CaptureStep::kSummaries)
@@ -234,7 +235,7 @@ void BoundRun(unsigned seconds)
 
 int RunGrab(const GrabOptions& o, Console& console)
 {
-    if (o.device.empty() || o.device.size() >= static_cast<size_t>(kDemuxPathSize)) {
+    if (o.device.empty() || o.device.size() >= static_cast<size_t>(kTextSize)) {
         console.Line("error: the device path is empty or too long");
         return kGrabUsage;
     }
@@ -275,7 +276,7 @@ int RunGrab(const GrabOptions& o, Console& console)
         console.Line(std::string("error: cannot create a temporary file: ") + strerror(errno));
         return kGrabFailed;
     }
-    Leave(0, epg + EPG_TEMP_SUFFIX);
+    Leave(0, epg + kEpgTempSuffix);
     if (temporary)
         Leave(1, epg);
     if (!o.xmltv.empty() && o.xmltv != "-")

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 #include "tools/grab/grab.h"
 
 namespace {

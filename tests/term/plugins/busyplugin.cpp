@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "host/gui.h"
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 // A small window without buttons that shows one line of text while the GUI
 // thread does long work; shown and hidden by its owner, never run.
-#ifndef UDOVOR_PLUGIN_WAITPLEASE_H
-#define UDOVOR_PLUGIN_WAITPLEASE_H
+#ifndef UDOVOR_COMMON_WAITPLEASE_H
+#define UDOVOR_COMMON_WAITPLEASE_H
 
+#include "common/textsize.h"
 #include "host/gui.h"
-
-#define WAIT_MESSAGE_SIZE 1000  // at most 999 characters and the terminator
 
 class eWaitPlease : public eWindow {
 public:
@@ -20,7 +19,7 @@ public:
 
 private:
     eLabel* m_label;
-    char m_message[WAIT_MESSAGE_SIZE];
+    char m_message[kTextSize];
 };
 
 #endif

@@ -1,11 +1,11 @@
-#include "plugin/diagnostics.h"
+#include "common/diagnostics.h"
 
 #include <cstdio>
 
+#include "common/textsize.h"
 #include "host/emessagebox.h"
 
 namespace {
-const int kBufferSize = 1000;
 const int kErrorBoxFlags = eMessageBox::btOK | eMessageBox::iconWarning;  // 33
 }  // namespace
 
@@ -18,28 +18,28 @@ void Log(const char* text)
 
 void Log(const char* text, int number)
 {
-    char buf[kBufferSize];
+    char buf[kTextSize];
     snprintf(buf, sizeof buf, "%s %d", text ? text : "", number);
     Log(buf);
 }
 
 void Log(const char* text, const char* text2)
 {
-    char buf[kBufferSize];
+    char buf[kTextSize];
     snprintf(buf, sizeof buf, "%s %s", text ? text : "", text2 ? text2 : "");
     Log(buf);
 }
 
 void Log(const char* text, const char* text2, const char* text3)
 {
-    char buf[kBufferSize];
+    char buf[kTextSize];
     snprintf(buf, sizeof buf, "%s %s %s", text ? text : "", text2 ? text2 : "", text3 ? text3 : "");
     Log(buf);
 }
 
 void myerror(const char* text)
 {
-    eMessageBox box(text ? text : "", ERROR_BOX_CAPTION, kErrorBoxFlags, 1, 0);
+    eMessageBox box(text ? text : "", kErrorBoxCaption, kErrorBoxFlags, 1, 0);
     box.show();
     box.exec();
     box.hide();
@@ -47,14 +47,14 @@ void myerror(const char* text)
 
 void myerror(const char* text, int number)
 {
-    char buf[kBufferSize];
+    char buf[kTextSize];
     snprintf(buf, sizeof buf, "%s%d", text ? text : "", number);
     myerror(buf);
 }
 
 void myerror(const char* text, const char* text2)
 {
-    char buf[kBufferSize];
+    char buf[kTextSize];
     snprintf(buf, sizeof buf, "%s%s", text ? text : "", text2 ? text2 : "");
     myerror(buf);
 }

@@ -1,7 +1,7 @@
-#include "plugin/waitplease.h"
+#include "common/waitplease.h"
 
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/product.h"
+#include "common/settings.h"
 
 eWaitPlease::eWaitPlease() : eWindow(0)
 {
@@ -11,7 +11,7 @@ eWaitPlease::eWaitPlease() : eWindow(0)
     const int h = ReadINIInt("pleaseWaitPosSY", "60");
     cmove(ePoint(x, y));
     cresize(eSize(w, h));
-    setText(PRODUCT_TITLE);
+    setText(kProductTitle);
 
     CopyText(m_message, "Please wait...", sizeof m_message);
 

@@ -1,10 +1,10 @@
 // Progress lines on the console (Log) and the modal error box (myerror).
 // Every formatted form builds its text in a 1000-byte buffer of its own; a
 // longer text is cut. Texts are never used as format strings.
-#ifndef UDOVOR_PLUGIN_DIAGNOSTICS_H
-#define UDOVOR_PLUGIN_DIAGNOSTICS_H
+#ifndef UDOVOR_COMMON_DIAGNOSTICS_H
+#define UDOVOR_COMMON_DIAGNOSTICS_H
 
-#define ERROR_BOX_CAPTION "quindomar"
+const char kErrorBoxCaption[] = "quindomar";
 
 void Log(const char* text);
 void Log(const char* text, int number);                          // "%s %d"

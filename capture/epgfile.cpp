@@ -1,8 +1,8 @@
-#include "viewer/epgfile.h"
+#include "capture/epgfile.h"
 
 #include <cstring>
 
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 bool EpgLineReader::Fill()
 {
@@ -81,4 +81,45 @@ bool EpgChannelName(const char* line, char* out, size_t size)
     }
     CopyUntilEol(blank + 1, out, size);
     return true;
+}
+
+void ClearEpgEvent(EpgEvent* e)
+{
+    e->title[0] = '\0';
+    e->theme[0] = '\0';
+    e->duration = 0;
+    e->summary[0] = '\0';
+    e->start = 0;
+}
+
+bool NextChannel(EpgLineReader& reader)
+{
+    while (reader.next())
+        if (reader.tag() == kEpgTagChannel)
+            return true;
+    return false;
+}
+
+bool NextEvent(EpgLineReader& reader, EpgEvent* event, long moment, bool* startsAfter)
+{
+    if (startsAfter)
+        *startsAfter = false;
+    while (reader.next()) {
+        const char* line = reader.line();
+        switch (reader.tag()) {
+        case kEpgTagTitle: EpgTextValue(line, event->title, sizeof event->title); break;
+        case kEpgTagTheme: EpgTextValue(line, event->theme, sizeof event->theme); break;
+        case kEpgTagSummary: EpgTextValue(line, event->summary, sizeof event->summary); break;
+        case kEpgTagLength: event->duration = EpgNumberValue(line); break;
+        case kEpgTagStart:
+            event->start = EpgNumberValue(line);
+            if (startsAfter && event->start > moment)
+                *startsAfter = true;
+            break;
+        case kEpgTagEventEnd: return true;
+        case kEpgTagChannel: return false;
+        default: break;
+        }
+    }
+    return false;
 }

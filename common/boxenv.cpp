@@ -1,4 +1,4 @@
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
 
 #include <fcntl.h>
 #include <unistd.h>

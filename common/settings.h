@@ -1,10 +1,10 @@
 // Settings and label lookup: key=value lines in two small text files, read
 // afresh on every lookup, each lookup naming its built-in default.
-#ifndef UDOVOR_PLUGIN_SETTINGS_H
-#define UDOVOR_PLUGIN_SETTINGS_H
+#ifndef UDOVOR_COMMON_SETTINGS_H
+#define UDOVOR_COMMON_SETTINGS_H
 
-#define SETTINGS_FILE "/var/korvadel/tivumo.conf"
-#define LABEL_FILE "/var/korvadel/tivumo_lang.conf"
+const char kSettingsFile[] = "/var/korvadel/tivumo.conf";
+const char kLabelFile[] = "/var/korvadel/tivumo_lang.conf";
 
 // The value of the key's last line, or the empty text. Keys beginning with
 // "lb" are looked up in the label file (the settings file when there is no

@@ -3,8 +3,8 @@
 // fails as a time-out does, or the queue starts again when it loops. The
 // position in a queue is kept across opens. Install() routes every
 // DemuxOpen here until the object goes.
-#ifndef UDOVOR_CAPTURE_DEMUX_FAKE_H
-#define UDOVOR_CAPTURE_DEMUX_FAKE_H
+#ifndef UDOVOR_TESTS_SUPPORT_DEMUX_FAKE_H
+#define UDOVOR_TESTS_SUPPORT_DEMUX_FAKE_H
 
 #include <cstddef>
 #include <cstdint>

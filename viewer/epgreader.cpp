@@ -1,12 +1,13 @@
-#include "capture/epgreader.h"
+#include "viewer/epgreader.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/controls.h"
-#include "plugin/diagnostics.h"
-#include "plugin/product.h"
-#include "plugin/settings.h"
+#include "common/controls.h"
+#include "common/diagnostics.h"
+#include "common/product.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 
 EPGReader::EPGReader() : EpgCapture(), eWindow(1)
 {
@@ -14,7 +15,7 @@ EPGReader::EPGReader() : EpgCapture(), eWindow(1)
 
     cmove(ePoint(100, 100));
     cresize(eSize(550, 120));
-    setText(DOWNLOADER_TITLE);
+    setText(kDownloaderTitle);
     int h = getClientSize().height();
 
     status_ = new eLabel(this, 0, 0, "eLabel");
@@ -44,7 +45,7 @@ void EPGReader::statusmsg(const char* text)
 
 void EPGReader::statusmsg(const char* text, int number)
 {
-    char buf[1000];
+    char buf[kTextSize];
     snprintf(buf, sizeof buf, "%s%d", text ? text : "", number);
     statusmsg(buf);
 }
@@ -57,7 +58,7 @@ const char kTitlesLostText[] = "Sections of the titles were lost in every turn";
 
 void EPGReader::DoDownloadEPG()
 {
-    char device[1000];
+    char device[kTextSize];
     CopyText(device, ReadINIValue("dvbDevice", "/dev/dvb/card0/demux0"), sizeof device);
     statusmsg(device);
     if (strlen(device) >= static_cast<size_t>(kDevicePathSize)) {

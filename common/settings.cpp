@@ -1,4 +1,4 @@
-#include "plugin/settings.h"
+#include "common/settings.h"
 
 #include <cerrno>
 #include <climits>
@@ -6,16 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/boxenv.h"
+#include "common/boxenv.h"
+#include "common/textsize.h"
 
 namespace {
 
 const size_t kValueArea = 256;   // at most 255 characters and the terminator
-const size_t kResultArea = 1000;
-const size_t kLineBuffer = 1000;  // reads of at most 999 characters
 
 char g_value[kValueArea];
-char g_result[kResultArea];
+char g_result[kTextSize];
 
 bool IsLabelKey(const char* key)
 {
@@ -54,7 +53,7 @@ bool ReadPiece(FILE* f, char* line, size_t size, size_t* len, bool* complete)
 // wrongly; so is a line whose value would not fit the value area.
 void ScanFile(FILE* f, const char* key)
 {
-    char line[kLineBuffer];
+    char line[kTextSize];
     const size_t keyLen = strlen(key);
     bool continuation = false;
     size_t len = 0;
@@ -92,9 +91,9 @@ char* ReadINIValue(const char* key)
         return g_value;
     FILE* f = nullptr;
     if (IsLabelKey(key))
-        f = BoxFopen(LABEL_FILE, "r");
+        f = BoxFopen(kLabelFile, "r");
     if (!f)
-        f = BoxFopen(SETTINGS_FILE, "r");
+        f = BoxFopen(kSettingsFile, "r");
     if (!f)
         return g_value;
     ScanFile(f, key);

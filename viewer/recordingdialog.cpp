@@ -2,7 +2,8 @@
 // details box and the writing of the timer entry on Yes.
 #include <vector>
 
-#include "plugin/settings.h"
+#include "common/settings.h"
+#include "common/textsize.h"
 #include "timers/recording.h"
 #include "timers/servicelist.h"
 #include "timers/timerlist.h"
@@ -10,8 +11,8 @@
 
 int eChannelListDetail::CheckOverlap(int begin, int length)
 {
-    char fileName[DETAIL_TEXT_SIZE];
-    CopyText(fileName, ReadINIValue(TIMER_FILE_KEY, TIMER_FILE_DEFAULT), sizeof fileName);
+    char fileName[kTextSize];
+    CopyText(fileName, ReadINIValue(kTimerFileKey, kTimerFileDefault), sizeof fileName);
     std::vector<TimerPair> timers;
     ScanTimerList(fileName, &timers);
     return AnyTimerClashes(timers, begin, length) ? 1 : 0;
@@ -19,25 +20,25 @@ int eChannelListDetail::CheckOverlap(int begin, int length)
 
 int eChannelListDetail::DoEPGRecord(int index)
 {
-    if (index < 0 || index >= EVENT_RECORDS)
+    if (index < 0 || index >= kEventRecords)
         return -1;
     const EventRecord& r = m_records[index];
     const RecordingInterval interval = ReadRecordingInterval(r.start, r.duration);
 
-    char name[DETAIL_TEXT_SIZE];
-    char mapped[DETAIL_TEXT_SIZE];
+    char name[kTextSize];
+    char mapped[kTextSize];
     ChannelNameFromTitle(m_channelTitle, name, sizeof name);
     MapChannelName(name, mapped, sizeof mapped);
 
-    char serviceFile[DETAIL_TEXT_SIZE];
-    CopyText(serviceFile, ReadINIValue(SERVICE_FILE_KEY, SERVICE_FILE_DEFAULT), sizeof serviceFile);
+    char serviceFile[kTextSize];
+    CopyText(serviceFile, ReadINIValue(kServiceFileKey, kServiceFileDefault), sizeof serviceFile);
     ServiceIdentity id;
     const int found = LookupService(serviceFile, mapped, &id);
     if (found != 0)
         return found;
 
-    char timerFile[DETAIL_TEXT_SIZE];
-    CopyText(timerFile, ReadINIValue(TIMER_FILE_KEY, TIMER_FILE_DEFAULT), sizeof timerFile);
+    char timerFile[kTextSize];
+    CopyText(timerFile, ReadINIValue(kTimerFileKey, kTimerFileDefault), sizeof timerFile);
     if (AppendTimerEntry(timerFile, id, r.title, interval.begin, interval.length) != 0)
         return -1;
     m_progRecord = true;

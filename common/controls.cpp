@@ -1,4 +1,4 @@
-#include "plugin/controls.h"
+#include "common/controls.h"
 
 eListBox<eListBoxEntryText>* MakeWindowList(eWindow* parent)
 {

@@ -3,8 +3,8 @@
 // paths and time are used as they are; a stand-in host or a test may set a
 // box root (absolute paths are taken inside it), the web interface port and
 // the box clock with udovor_sim_setup before it calls plugin_exec.
-#ifndef UDOVOR_PLUGIN_BOXENV_H
-#define UDOVOR_PLUGIN_BOXENV_H
+#ifndef UDOVOR_COMMON_BOXENV_H
+#define UDOVOR_COMMON_BOXENV_H
 
 #include <cstdio>
 #include <ctime>

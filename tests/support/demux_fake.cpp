@@ -1,4 +1,4 @@
-#include "capture/demux_fake.h"
+#include "tests/support/demux_fake.h"
 
 #include <cstring>
 #include <memory>

@@ -3,13 +3,13 @@
 // EpgCapture's; the window adds the status label and the two buttons, and
 // turns the capture's progress into the label's texts and the driver's
 // boxes.
-#ifndef UDOVOR_CAPTURE_EPGREADER_H
-#define UDOVOR_CAPTURE_EPGREADER_H
+#ifndef UDOVOR_VIEWER_EPGREADER_H
+#define UDOVOR_VIEWER_EPGREADER_H
 
 #include "capture/epgcapture.h"
+#include "common/textsize.h"
 #include "host/gui.h"
 
-const int kOutputNameSize = 1000;
 const int kDevicePathSize = 30;  // the box's device path: at most 29 characters
 
 // The capture first: it then starts the object, so that pointers to its
@@ -40,7 +40,7 @@ private:
     eLabel* status_;
     eButton* go_;
     eButton* exit_;
-    char outputFilename_[kOutputNameSize];
+    char outputFilename_[kTextSize];
 };
 
 #endif

@@ -1,0 +1,37 @@
+# Checks that the plug-in's folders depend one way:
+#   host (toolkit interface) <- common <- capture, timers <- viewer <- plugin
+# A file may include its own folder and the folders listed for it, nothing
+# above. capture/ holds no toolkit code, so it may not include host/.
+#   cmake -DROOT=<source tree> -P cmake/layers.cmake
+if(NOT ROOT)
+  message(FATAL_ERROR "layers: give -DROOT=<source tree>")
+endif()
+set(allowed_host    "host")
+set(allowed_common  "common;host")
+set(allowed_capture "capture;common")
+set(allowed_timers  "timers;common;host")
+set(allowed_viewer  "viewer;timers;capture;common;host")
+set(allowed_plugin  "plugin;viewer;timers;capture;common;host")
+set(project_folders "host;common;capture;timers;viewer;plugin;tools;tests;bench;fuzz;boxsim")
+
+set(bad "")
+foreach(folder host common capture timers viewer plugin)
+  file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[^\"]*\"([^\"/]+)/.*$" "\\1" target "${line}")
+      list(FIND project_folders ${target} known)
+      list(FIND allowed_${folder} ${target} ok)
+      if(known GREATER -1 AND ok EQUAL -1)
+        file(RELATIVE_PATH rel ${ROOT} ${f})
+        list(APPEND bad "${rel}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n  " text)
+  message(FATAL_ERROR "includes against the folder order (see DEVELOPERS.md):\n  ${text}")
+endif()
+message(STATUS "layers: every include follows the folder order")

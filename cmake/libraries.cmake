@@ -1,0 +1,18 @@
+# The two libraries below every window, shared by the plug-in, the grabber,
+# the benchmarks and the fuzz build (which includes this file with ROOT set
+# to the source tree).
+#   udovor_base     settings and labels, the box environment
+#   udovor_capture  the capture: demux layer, broadcast table readers, time
+#                   offset, the EPG data file's reader and writer
+# Neither holds toolkit code. The capture's diagnostics (myerror, Log) are
+# declared in common/diagnostics.h and come from the program that links it:
+# the plug-in's boxes (common/diagnostics.cpp), the grabber's console lines.
+if(NOT ROOT)
+  set(ROOT ${CMAKE_SOURCE_DIR})
+endif()
+add_library(udovor_base STATIC ${ROOT}/common/settings.cpp ${ROOT}/common/boxenv.cpp)
+target_include_directories(udovor_base PUBLIC ${ROOT})
+
+file(GLOB UDOVOR_CAPTURE_SOURCES CONFIGURE_DEPENDS ${ROOT}/capture/*.cpp)
+add_library(udovor_capture STATIC ${UDOVOR_CAPTURE_SOURCES})
+target_link_libraries(udovor_capture PUBLIC udovor_base)
