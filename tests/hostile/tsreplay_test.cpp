@@ -36,7 +36,8 @@ class HostileReplay : public ::testing::Test {
 protected:
     // The first section that a table id filter on the PID reads from the
     // stream; empty for a failed read.
-    Bytes FirstSection(const Bytes& stream)
+    // The first whole section, past the reports of lost sections (counted).
+    Bytes FirstSection(const Bytes& stream, int* lostReports = nullptr)
     {
         root.write(kDevice, std::string(stream.begin(), stream.end()));
         int h = DemuxOpen(kDevice);
@@ -44,7 +45,11 @@ protected:
         SectionFilter f = MakeSectionFilter(kPid, kTable);
         EXPECT_EQ(DemuxSetFilter(h, &f), 0);
         uint8_t buf[4096];
-        int n = DemuxRead(h, buf, sizeof buf);
+        int n, lost = 0;
+        while ((n = DemuxRead(h, buf, sizeof buf)) == kDemuxLostSections && lost < 3)
+            ++lost;
+        if (lostReports)
+            *lostReports = lost;
         DemuxClose(h);
         return n < 0 ? Bytes() : Bytes(buf, buf + n);
     }
@@ -65,7 +70,9 @@ TEST_F(HostileReplay, ATransportErrorDropsTheSectionBeingReassembled)
     ts.Packet(kPid, false, Slice(spanning, kFirstPayload, spanning.size()));
     ts.bytes[188 + 1] |= 0x80;  // transport_error_indicator of the second packet
     ts.Packet(kPid, true, WithPointer(0, good));
-    EXPECT_EQ(FirstSection(ts.bytes), good);
+    int lost = 0;
+    EXPECT_EQ(FirstSection(ts.bytes, &lost), good);
+    EXPECT_EQ(lost, 1) << "the damaged section is told as lost, once";
 }
 
 // An adaptation field that fills the whole packet leaves no payload byte,

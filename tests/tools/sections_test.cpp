@@ -89,8 +89,10 @@ TEST(TotSection, EntryFieldsAndSeveralDescriptors)
     EXPECT_EQ(Bytes(entries.begin() + 15, entries.end()), second);
 
     // Another descriptor first: the loop holds both, length field and CRC follow.
-    Bytes loop = {0x4A, 0x02, 0xAA, 0xBB};
-    loop.insert(loop.end(), entries.begin(), entries.end());
+    Bytes loop(entries.size() + 4);
+    const uint8_t other[] = {0x4A, 0x02, 0xAA, 0xBB};
+    std::copy(other, other + 4, loop.begin());
+    std::copy(entries.begin(), entries.end(), loop.begin() + 4);
     Bytes tot = BuildTotSection(0, loop);
     ExpectFramed(tot, true);
     EXPECT_EQ(U16(tot, 8), 0xF000 | loop.size());

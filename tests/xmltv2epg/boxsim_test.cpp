@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/epgreader.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
+#include "viewer/epgreader.h"
 #include "tests/support/harness.h"
 #include "tests/xmltv2epg/import_support.h"
 #include "tools/streamgen/guide.h"
@@ -178,9 +178,9 @@ TEST_F(ImportInBoxsim, RoundTripThroughXmltvShowsTheSame)
     for (size_t c = 0; c < captured.channels.size(); ++c)
         keys += "ok down ok exit exit down ";
     keys += "up green down ok exit exit";
-    root.write(SETTINGS_FILE, "epgFileName=/hdd/epg.dat\n");
+    root.write(kSettingsFile, "epgFileName=/hdd/epg.dat\n");
     const std::vector<std::string> before = Shown(Boxsim(root, clock, keys));
-    root.write(SETTINGS_FILE, "epgFileName=/hdd/imported.dat\n");
+    root.write(kSettingsFile, "epgFileName=/hdd/imported.dat\n");
     const std::vector<std::string> after = Shown(Boxsim(root, clock, keys));
     EXPECT_GT(before.size(), 300u) << "the runs showed the guide";
     size_t boxes = 0;
@@ -254,7 +254,7 @@ TEST_F(ImportInBoxsim, MultiEpgBrowsesACapturedAndAnImportedGuide)
     streamgen::Guide guide = streamgen::DemoGuide(kWebClock);
     Capture(root, guide);
     ImportWebFixture(root, "/hdd/web.dat");
-    root.write(SETTINGS_FILE,
+    root.write(kSettingsFile,
                "multiEpg=1\nmultiEpgLabel1=Satellite\nmultiEpgFile1=/hdd/epg.dat\n"
                "multiEpgLabel2=Web XMLTV\nmultiEpgFile2=/hdd/web.dat\n");
 
