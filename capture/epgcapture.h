@@ -22,6 +22,12 @@ const int kSectionBufferSize = 4098;  // a full read and room for a terminator
 //   - this many failed reads in a row (each up to the filter's 5 s
 //     time-out) end it, which outlasts a short dropout of the signal;
 const int kMaxFailedReads = 5;
+//   - waiting for the first summary, fewer end the wait: a filter that went
+//     two whole time-outs without one section of the table means that the
+//     transponder carries no summaries, and the titles already read are
+//     written without them rather than after a long wait (one failed read
+//     is still passed over, as a short dropout);
+const int kMaxFailedReadsBeforeFirstSummary = 2;
 //   - a turn that has not come round after this many sections (more than
 //     the records can hold) is given up;
 const int kMaxTurnSections = 2 * (kMaxTitles + kMarkerDays * kMarkerHours);

@@ -4,6 +4,7 @@
 // What the broadcast can do to a carousel read, and what happens then:
 //   - the signal drops (reads time out): up to kMaxFailedReads failed reads
 //     in a row are waited out; then the read gives up as a failed read does;
+//   - no summary ever comes: kMaxFailedReadsBeforeFirstSummary end the wait;
 //   - the section that began the turn never comes again (its hour or its
 //     programme has gone from the carousel meanwhile): after
 //     kMaxTurnSections sections the read gives up with a box;
@@ -141,7 +142,7 @@ int EpgCapture::GetSummaries()
             break;
         if (n != kDemuxLostSections)  // sections are coming: no failed read
             failed = n <= 0 ? failed + 1 : 0;
-        if (failed >= kMaxFailedReads || seen >= kMaxTurnSections) {
+        if (failed >= kMaxFailedReadsBeforeFirstSummary || seen >= kMaxTurnSections) {
             myerror("Error reading summaries");
             CloseTable(handle);
             return 1;

@@ -239,12 +239,21 @@ TEST_F(Carousel, FailedReadsInASummaryTurn)
 
 TEST_F(Carousel, NoFirstSummaryEver)
 {
-    for (int i = 0; i < kMaxFailedReads; ++i)
+    // Time-outs without a summary: the transponder carries none, and a
+    // summary coming later is not waited for.
+    for (int i = 0; i < kMaxFailedReadsBeforeFirstSummary; ++i)
         SummaryRead(-1);
+    Summary(1, "Too late");
+    Summary(1, "Too late");
     ScriptedRun run;
     EXPECT_EQ(Run(run, &EPGReader::GetSummaries), 1);
     EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Error reading summaries"});
+    EXPECT_EQ(cap().summaryCount, 0);
+    EXPECT_EQ(fake.Pending(kSummaryPid, kSummaryTableId), 2u);
+}
 
+TEST_F(Carousel, SectionsThatAreNeverASummary)
+{
     fake.AddSection(kSummaryPid, Bytes(30, 0x90));  // never a summary
     fake.SetLoop(kSummaryPid, kSummaryTableId, true, kMaxFailedReads);
     ScriptedRun other;
@@ -285,8 +294,8 @@ TEST_F(Carousel, ATitleTurnThatLostSectionsIsReadAgainFromTheNextMarker)
     ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
     EXPECT_TRUE(run.boxes().empty());
     ASSERT_EQ(cap().titleCount(), 2);
-    EXPECT_EQ(cap().titles[0]->programId, 3u);
-    EXPECT_EQ(cap().titles[1]->programId, 4u);
+    EXPECT_EQ(cap().titles[0].programId, 3u);
+    EXPECT_EQ(cap().titles[1].programId, 4u);
     EXPECT_EQ(cap().hourMarkers[0][10], 0);
     EXPECT_EQ(cap().hourMarkers[0][9], 1);
     EXPECT_EQ(Markers(cap()), 2);

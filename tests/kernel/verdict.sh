@@ -39,10 +39,11 @@ verdict() {
         fi
     done
 
-    # Without summaries: as on the file, and within seconds: five failed
-    # reads of at most 5 s each, not the grabber's --timeout.
+    # Without summaries: as on the file, and within seconds: two failed
+    # reads of at most 5 s each while waiting for the first summary, not
+    # the grabber's --timeout.
     c=grab-nosum
-    if [ "$(status_of "$V/$c")" = "$(status_of "$R/$c")" ] && within "$V/$c" 40 &&
+    if [ "$(status_of "$V/$c")" = "$(status_of "$R/$c")" ] && within "$V/$c" 25 &&
         same_file "$V/$c/epg.dat" "$R/$c/epg.dat" &&
         diff -q <(paths_out "$V/$c/out.txt") <(paths_out "$R/$c/out.txt") >/dev/null; then
         pass "$c" "as on the file; $(seen "$V/$c")"
@@ -50,7 +51,7 @@ verdict() {
         fail "$c" "on the file: $(seen "$R/$c"); here: $(seen "$V/$c")"
     fi
     c=plugin-nosum
-    if [ "$(status_of "$V/$c")" = 0 ] && within "$V/$c" 40 &&
+    if [ "$(status_of "$V/$c")" = 0 ] && within "$V/$c" 25 &&
         same_file "$V/$c/epg.dat" "$R/$c/epg.dat" &&
         diff -q <(boxes "$V/$c/trace.jsonl") <(boxes "$R/$c/trace.jsonl") >/dev/null; then
         pass "$c" "as on the file; $(seen "$V/$c")"
