@@ -413,7 +413,7 @@ TEST_F(ImportTest, FailuresKeepTheEarlierFile)
         int status;
         const char* message;
     } usage[] = {
-        {{"--clock", std::to_string(kClock), "-o", dir / "no-dir/epg.dat", dir / "in.xml"}, 1, "epg.dat.tmp: No such file or directory"},
+        {{"--clock", std::to_string(kClock), "-o", dir / "no-dir/epg.dat", dir / "in.xml"}, 1, "no-dir/epg.dat: No such file or directory"},
         {{"-o", dir / "x.dat", dir / "missing.xml"}, 1, "missing.xml"},
         {{"--tz", "Nowhere/Atlantis", dir / "in.xml"}, 1, "unknown time zone: Nowhere/Atlantis"},
         {{}, 2, "no XMLTV file given"},

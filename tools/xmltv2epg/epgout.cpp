@@ -18,7 +18,7 @@ bool EpgOut::Open(const std::string& path, std::string* error)
     temp_ = path + ".tmp";
     f_ = fopen(temp_.c_str(), "w");
     if (!f_) {
-        *error = temp_ + ": " + strerror(errno);
+        *error = path + ": " + strerror(errno);
         return false;
     }
     ok_ = true;
@@ -107,7 +107,7 @@ void EpgOut::Drain(bool always)
 bool EpgOut::Commit(std::string* error)
 {
     if (!f_) {
-        *error = temp_ + ": not open";
+        *error = path_ + ": not open";
         return false;
     }
     Drain(true);
