@@ -146,6 +146,9 @@ TEST(Readme, EveryCommandRunsVerbatim)
     if (const char* emulator = getenv("UDOVOR_TEST_EMULATOR"))
         if (*emulator)
             GTEST_SKIP() << "the README's commands run on the build machine";
+#ifdef UDOVOR_TOOL_NOT_BUILT
+    GTEST_SKIP() << UDOVOR_TOOL_NOT_BUILT " is not built here";
+#endif
     const std::string readme = ReadAll(std::string(UDOVOR_SOURCE_DIR) + "/README.md");
     ASSERT_FALSE(readme.empty());
     TempFolder dir;
