@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "capture/bytereader.h"
 #include "common/boxenv.h"
 
 namespace {
@@ -136,8 +137,10 @@ bool IsWholeSection(const uint8_t* buf, int n)
 {
     if (n < static_cast<int>(kSectionHeaderSize))
         return false;
-    int length = (buf[1] & 0x0F) << 8 | buf[2];
-    return n == static_cast<int>(kSectionHeaderSize) + length;
+    ByteReader r(buf, static_cast<size_t>(n));
+    r.u8();  // table id
+    const int length = r.u16() & 0x0FFF;
+    return r.ok() && n == static_cast<int>(kSectionHeaderSize) + length;
 }
 
 std::unique_ptr<DemuxSource> DvbDemuxOver(std::unique_ptr<DvbDevice> device)
