@@ -73,6 +73,14 @@ int DemuxRead(int handle, uint8_t* buf, size_t size)
     return s->Read(buf, size);
 }
 
+int DemuxReadOne(int handle, uint8_t* buf, size_t size)
+{
+    int n = DemuxRead(handle, buf, size);
+    for (int lost = 0; n == kDemuxLostSections && lost < kMaxLostReports; ++lost)
+        n = DemuxRead(handle, buf, size);
+    return n;
+}
+
 int DemuxClose(int handle)
 {
     if (!Source(handle))

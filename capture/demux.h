@@ -25,6 +25,11 @@ const int kDemuxLostSections = -2; // sections were lost (the filter's buffer
                                    // overflowed, or the stream fell out of step);
                                    // the filter runs on and later reads can succeed
 
+// A read of a table of one section passes over this many reports of lost
+// sections: they may have been another table's, and the table's own section
+// comes round again.
+const int kMaxLostReports = 3;
+
 // One opened demux: one filter at a time, one section per read.
 class DemuxSource {
 public:
@@ -45,6 +50,9 @@ int DemuxOpen(const char* path);
 int DemuxSetFilter(int handle, const SectionFilter* f);
 int DemuxStop(int handle);
 int DemuxRead(int handle, uint8_t* buf, size_t size);
+// DemuxRead for a table of one section: up to kMaxLostReports reports of
+// lost sections are passed over.
+int DemuxReadOne(int handle, uint8_t* buf, size_t size);
 int DemuxClose(int handle);
 
 // Tests: every DemuxOpen asks this opener instead of the devices (a null

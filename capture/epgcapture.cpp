@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "capture/epgwriter.h"
 #include "common/boxenv.h"
 #include "common/settings.h"
 
@@ -29,18 +30,6 @@ bool FileExists(const char* name)
 {
     struct stat st;
     return name && *name && stat(BoxPath(name).c_str(), &st) == 0;
-}
-
-// Whether the writer would write at least one event: a title of a channel
-// slot that has not ended by now.
-bool AnyEventToWrite(const CaptureData& cap, long now)
-{
-    int channels = cap.channelCount < kChannelSlots ? cap.channelCount : kChannelSlots;
-    for (const TitleRecord& t : cap.titles) {
-        if (t.channelIndex < channels && static_cast<long>(t.start) + t.duration > now)
-            return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -93,7 +82,7 @@ CaptureEnd EpgCapture::Run(const char* fileName)
     long now = static_cast<long>(BoxTime());
     // A capture without a single event would replace a guide with an empty
     // one: the earlier file is kept instead.
-    bool empty = !AnyEventToWrite(*cap_, now);
+    bool empty = !WritesAnyEvent(*cap_, now);
     if (empty && cap_->AnyMarker() && FileExists(fileName)) {
         NothingCaptured();
         StepFailed(CaptureStep::kSaving, false);

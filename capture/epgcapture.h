@@ -38,9 +38,7 @@ const int kMaxTurnSections = 2 * (kMaxTitles + kMarkerDays * kMarkerHours);
 //     reception that keeps breaking up) would otherwise never end.
 const int kMaxTurnRereads = 3;
 //   - a single-section read (time offset, channel names, themes) passes over
-//     this many reports of lost sections: they may have been another
-//     table's, and the table's own section comes round again.
-const int kMaxLostReports = 3;
+//     kMaxLostReports reports of lost sections (capture/demux.h).
 
 // The steps of a capture, in their order.
 enum class CaptureStep { kTimeOffset, kTitles, kThemes, kChannelNames, kSummaries, kSaving };

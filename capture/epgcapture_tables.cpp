@@ -50,10 +50,7 @@ int EpgCapture::ReadSection(int handle)
 
 int EpgCapture::ReadOneSection(int handle)
 {
-    int n = ReadSection(handle);
-    for (int lost = 0; n == kDemuxLostSections && lost < kMaxLostReports; ++lost)
-        n = ReadSection(handle);
-    return n;
+    return DemuxReadOne(handle, sectionBuffer_, kMaxSectionSize);
 }
 
 int EpgCapture::ParseTOT()

@@ -320,6 +320,17 @@ void WriteTitle(OutFile& out, LocalClock& clock, const CaptureData& cap, const S
     out.Put("e\n");
 }
 
+// A title the writer leaves out: ended by now.
+bool HasEnded(const TitleRecord& t, long now)
+{
+    return static_cast<long>(t.start) + t.duration <= now;
+}
+
+int WrittenChannels(const CaptureData& cap)
+{
+    return cap.channelCount < kChannelSlots ? cap.channelCount : kChannelSlots;
+}
+
 // The pass of channel c: a walk of the title list as a ring from the
 // channel's earliest title, k counting every position of the ring. Only the
 // channel's own titles are visited; their ring positions are the same.
@@ -342,7 +353,7 @@ void WriteChannel(OutFile& out, LocalClock& clock, const CaptureData& cap, const
     for (int step = 0; step < n; ++step) {
         const int i = own[(firstAt + step) % n];
         const TitleRecord& t = cap.titles[static_cast<size_t>(i)];
-        if (static_cast<long>(t.start) + t.duration <= now)
+        if (HasEnded(t, now))
             continue;
         if (!opened) {
             out.Put("C ");
@@ -360,6 +371,15 @@ void WriteChannel(OutFile& out, LocalClock& clock, const CaptureData& cap, const
 
 }  // namespace
 
+bool WritesAnyEvent(const CaptureData& cap, long now)
+{
+    const int channels = WrittenChannels(cap);
+    for (const TitleRecord& t : cap.titles)
+        if (t.channelIndex < channels && !HasEnded(t, now))
+            return true;
+    return false;
+}
+
 void SetEpgWriteFailureForTests(long afterBytes)
 {
     g_failAfter = afterBytes;
@@ -376,7 +396,7 @@ int WriteEpgData(const CaptureData& cap, FILE* f, long now, const std::function<
     HeaderLine(out, kEpgCurrentOffset, cap.offsets.currentOffset);
     HeaderLine(out, kEpgNextOffset, cap.offsets.nextOffset);
     HeaderLine(out, kEpgTimeOfChange, cap.offsets.timeOfChange);
-    int channels = cap.channelCount < kChannelSlots ? cap.channelCount : kChannelSlots;
+    const int channels = WrittenChannels(cap);
     for (int c = 0; c < channels && out.ok(); ++c) {
         if (progress)
             progress(c);

@@ -25,6 +25,10 @@ int WriteEpgFile(const CaptureData& cap, const char* fileName, long now,
 // 0, or the error number of the first failed write.
 int WriteEpgData(const CaptureData& cap, FILE* f, long now, const std::function<void(int)>& progress);
 
+// Whether the file would hold at least one event: a title of a written
+// channel slot that has not ended by now.
+bool WritesAnyEvent(const CaptureData& cap, long now);
+
 // Tests: writes fail as on a full disk once this many bytes were written
 // (negative: never).
 void SetEpgWriteFailureForTests(long afterBytes);

@@ -24,7 +24,7 @@ int GetTransponderTime(long* timeOfChange, int* currentOffset, int* nextOffset)
         myerror("DMX SET FILTER:");  // not fatal here: the read tells
 
     uint8_t section[kMaxSectionSize + 2];
-    int n = DemuxRead(handle, section, kMaxSectionSize);
+    int n = DemuxReadOne(handle, section, kMaxSectionSize);
     DemuxStop(handle);
     DemuxClose(handle);
     if (n <= 0) {

@@ -247,7 +247,15 @@ TEST_F(Readers, TransponderTime)
     EXPECT_EQ(next, 2);
     EXPECT_TRUE(run.boxes().empty());
 
-    // Nothing more to read.
+    // Sections lost before the TOT came (another table's, say): passed over.
+    fake.AddReadResult(kTotPid, kTotTableId, kDemuxLostSections);
+    AddTot();
+    run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), kNow + 3600); });
+    EXPECT_TRUE(run.boxes().empty());
+    EXPECT_EQ(change, kChange);
+
+    // Nothing more to read: outputs untouched.
+    change = 1;
     run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), -1); });
     EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Error while reading Time Offset Table"});
     EXPECT_EQ(change, 1);

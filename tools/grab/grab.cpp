@@ -196,9 +196,7 @@ bool RecordingTime(const std::string& path, long long* utc)
         return false;
     SectionFilter f = MakeSectionFilter(kTotPid, kTotTableId);
     uint8_t section[kMaxSectionSize];
-    int n = DemuxSetFilter(handle, &f) < 0 ? -1 : DemuxRead(handle, section, sizeof section);
-    for (int lost = 0; n == kDemuxLostSections && lost < kMaxLostReports; ++lost)
-        n = DemuxRead(handle, section, sizeof section);
+    int n = DemuxSetFilter(handle, &f) < 0 ? -1 : DemuxReadOne(handle, section, sizeof section);
     DemuxStop(handle);
     DemuxClose(handle);
     TotInfo tot;
