@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "capture/epgfile.h"
+
 namespace xmltv2epg {
 
 EpgOut::~EpgOut()
@@ -33,64 +35,79 @@ void EpgOut::Number(const char* tag, int64_t v)
     buf_ += '\n';
 }
 
+void EpgOut::Number(char tag, int64_t v)
+{
+    Tag(tag);
+    buf_ += std::to_string(v);
+    buf_ += '\n';
+}
+
+void EpgOut::Tag(char tag)
+{
+    buf_ += tag;
+    buf_ += ' ';
+}
+
 void EpgOut::Header(const EpgHeader& h)
 {
-    Number("GC ", h.currentOffset);
-    Number("GN ", h.nextOffset);
-    Number("GT ", h.timeOfChange);
+    Number(kEpgCurrentOffset, h.currentOffset);
+    Number(kEpgNextOffset, h.nextOffset);
+    Number(kEpgTimeOfChange, h.timeOfChange);
 }
 
 void EpgOut::OpenChannel(const std::string& id, const std::string& name)
 {
-    Put("C " + id + " " + name + "\n");
+    Put(std::string{kEpgTagChannel, ' '} + id + " " + name + "\n");
 }
 
 void EpgOut::Event(const EpgEvent& e, const std::string& channelName)
 {
-    buf_ += "E ";
+    Tag(kEpgTagEvent);
     buf_ += std::to_string(e.sequence);
     buf_ += ' ';
     buf_ += std::to_string(e.start);
     buf_ += ' ';
     buf_ += std::to_string(e.duration);
-    buf_ += "\nT ";
+    buf_ += '\n';
+    Tag(kEpgTagTitle);
     buf_ += e.title;
     buf_ += '\n';
-    Number("X ", e.localStart);
-    buf_ += "S ";
+    Number(kEpgTagStart, e.localStart);
+    Tag(kEpgTagTheme);
     buf_ += e.theme;
     buf_ += '\n';
-    Number("L ", e.duration / 60);
+    Number(kEpgTagLength, e.duration / 60);
     // R lines stand only after a D line: an empty one carries the flags of
     // an event without a summary.
     if (!e.summary.empty() || e.flags) {
-        buf_ += "D ";
+        Tag(kEpgTagSummary);
         buf_ += e.summary;
         buf_ += '\n';
     }
     if (e.flags) {
         char when[64];
         snprintf(when, sizeof when, " %2d/%02d/%4d %02d:%02d", e.day, e.month, e.year, e.hour, e.minute);
-        buf_ += "R ";
+        Tag(kEpgTagReplay);
         buf_ += channelName;
         buf_ += when;
         if (e.flags & kFlagVm)
-            buf_ += " - VM";
+            buf_ += kEpgFlagVm;
         if (e.flags & kFlagVo)
-            buf_ += " - VO";
+            buf_ += kEpgFlagVo;
         if (e.flags & kFlagSubtitles)
-            buf_ += " - ST";
+            buf_ += kEpgFlagSt;
         if (e.flags & kFlagLastChance)
-            buf_ += " - Ultima replica";
+            buf_ += kEpgFlagLast;
         buf_ += '\n';
     }
-    buf_ += "e\n";
+    buf_ += kEpgTagEventEnd;
+    buf_ += '\n';
     Drain(false);
 }
 
 void EpgOut::CloseChannel()
 {
-    Put("c\n");
+    Put(std::string{kEpgTagChannelEnd, '\n'});
 }
 
 void EpgOut::Drain(bool always)

@@ -1,6 +1,6 @@
-// Everything xmltv2epg knows about the lines of the plug-in's EPG data file:
-// the tags, their order and the limits the viewer reads them with. Kept in
-// this one file so that it can move onto a shared writer of the format.
+// How xmltv2epg writes the lines of the plug-in's EPG data file: their
+// order and the limits the viewer reads them with; the tags and flag texts
+// are the format's own (capture/epgfile.h).
 //
 //   GC/GN/GT  header: offset before the change, offset from it on, the change
 //   C id name ... c   one block per channel, events in ascending start
@@ -76,7 +76,9 @@ public:
 
 private:
     void Put(const std::string& s) { buf_ += s; }
-    void Number(const char* tag, int64_t v);
+    void Number(const char* tag, int64_t v);  // a header line
+    void Number(char tag, int64_t v);
+    void Tag(char tag);                        // the tag and its blank
     void Drain(bool always);
 
     FILE* f_ = nullptr;
