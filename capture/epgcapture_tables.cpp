@@ -2,6 +2,7 @@
 // channel names, themes) and what they share with the carousel reads.
 #include <ctime>
 
+#include "capture/crc32.h"
 #include "capture/demux.h"
 #include "capture/epgcapture.h"
 #include "capture/epgwriter.h"
@@ -58,7 +59,7 @@ int EpgCapture::ParseTOT()
     int handle = OpenTable("Cannot open DEMUX DEVICE", kTotPid, kTotTableId);
     if (handle < 0)
         return -1;
-    int n = ReadOneSection(handle);
+    int n = DemuxReadOne(handle, sectionBuffer_, kMaxSectionSize, SectionCrcOk);
     CloseTable(handle);
     if (n <= 0) {
         myerror("Error while reading Time Offset Table");
@@ -77,6 +78,7 @@ int EpgCapture::ParseTOT()
     cap_->offsets.currentOffset = EntryLocalOffset(&tot.entry) + correction;
     cap_->offsets.nextOffset = EntryNextOffset(&tot.entry) + correction;
     cap_->offsets.timeOfChange = tot.entry.time_of_change;
+    cap_->offsets.clockCorrection = correction;
     return 0;
 }
 

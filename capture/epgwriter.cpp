@@ -214,8 +214,10 @@ void WriteReplays(OutFile& out, LocalClock& clock, const CaptureData& cap, const
         out.Put("R ");
         out.Text(ChannelName(cap, s.replayChannel[r]));
         out.Put(" ");
+        // A date for the reader: the broadcast's time, on a box whose clock
+        // is hours or years off too.
         struct tm lt = {};
-        clock.BrokenDown(static_cast<time_t>(s.replayTime[r]), &lt);
+        clock.BrokenDown(static_cast<time_t>(s.replayTime[r]) + cap.offsets.clockCorrection, &lt);
         ReplayDate(out, lt);
         if (s.vm[r])
             out.Put(kEpgFlagVm);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "capture/crc32.h"
 #include "capture/demux.h"
 #include "capture/tot.h"
 #include "common/boxenv.h"
@@ -24,7 +25,7 @@ int GetTransponderTime(long* timeOfChange, int* currentOffset, int* nextOffset)
         myerror("DMX SET FILTER:");  // not fatal here: the read tells
 
     uint8_t section[kMaxSectionSize + 2];
-    int n = DemuxReadOne(handle, section, kMaxSectionSize);
+    int n = DemuxReadOne(handle, section, kMaxSectionSize, SectionCrcOk);
     DemuxStop(handle);
     DemuxClose(handle);
     if (n <= 0) {

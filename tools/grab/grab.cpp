@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "capture/crc32.h"
 #include "capture/demux.h"
 #include "capture/epgwriter.h"
 #include "capture/tot.h"
@@ -196,7 +197,7 @@ bool RecordingTime(const std::string& path, long long* utc)
         return false;
     SectionFilter f = MakeSectionFilter(kTotPid, kTotTableId);
     uint8_t section[kMaxSectionSize];
-    int n = DemuxSetFilter(handle, &f) < 0 ? -1 : DemuxReadOne(handle, section, sizeof section);
+    int n = DemuxSetFilter(handle, &f) < 0 ? -1 : DemuxReadOne(handle, section, sizeof section, SectionCrcOk);
     DemuxStop(handle);
     DemuxClose(handle);
     TotInfo tot;
