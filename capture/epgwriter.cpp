@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 #include "capture/localclock.h"
 #include "common/boxenv.h"
 #include "common/diagnostics.h"

@@ -10,7 +10,7 @@
 #include "common/settings.h"
 #include "common/textsize.h"
 #include "viewer/channellistdetail.h"
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 #include "viewer/utilswindow.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 #include "tests/capture/capture_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "tests/xmltv/xmltv_support.h"
 #include "tools/epg2xmltv/charset.h"
-#include "tools/epg2xmltv/epgdata.h"
+#include "epgfile/epgdata.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
 
 using namespace xmltv;

@@ -31,7 +31,7 @@
 #include <string>
 
 #include "tools/epg2xmltv/charset.h"
-#include "tools/epg2xmltv/epgdata.h"
+#include "epgfile/epgdata.h"
 
 namespace xmltv {
 

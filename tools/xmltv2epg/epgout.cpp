@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 
 namespace xmltv2epg {
 

@@ -4,8 +4,8 @@
 // than their 999-byte reads) and checks the numbers it uses, so that a
 // damaged file is reported instead of converted into wrong times. The tags
 // and replay flag texts are those of capture/epgfile.h.
-#ifndef UDOVOR_EPG2XMLTV_EPGDATA_H
-#define UDOVOR_EPG2XMLTV_EPGDATA_H
+#ifndef UDOVOR_EPGFILE_EPGDATA_H
+#define UDOVOR_EPGFILE_EPGDATA_H
 
 #include <cstdint>
 #include <istream>

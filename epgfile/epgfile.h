@@ -3,8 +3,8 @@
 // line is taken in several reads, each handled as a line of its own and each
 // counted for the channel key), dispatch on the first byte, values from the
 // third byte on. The writer is capture/epgwriter.h.
-#ifndef UDOVOR_CAPTURE_EPGFILE_H
-#define UDOVOR_CAPTURE_EPGFILE_H
+#ifndef UDOVOR_EPGFILE_EPGFILE_H
+#define UDOVOR_EPGFILE_EPGFILE_H
 
 #include <cstddef>
 #include <cstdio>

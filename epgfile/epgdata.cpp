@@ -1,9 +1,9 @@
-#include "tools/epg2xmltv/epgdata.h"
+#include "epgfile/epgdata.h"
 
 #include <climits>
 #include <cstring>
 
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 
 namespace xmltv {
 
