@@ -10,6 +10,7 @@
 #include "epgfile/epgdata.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
 
+using namespace epgfile;
 using namespace xmltv;
 
 namespace {
