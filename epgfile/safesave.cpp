@@ -144,3 +144,13 @@ void SafeSave::Abandon()
         temp_.clear();
     }
 }
+
+bool SafeSave::Finish(int writeError, const std::string& name, std::string* error)
+{
+    int e = writeError ? writeError : Commit();
+    if (!e)
+        return true;
+    Abandon();
+    *error = SaveErrorText(name, e);
+    return false;
+}

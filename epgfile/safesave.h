@@ -34,6 +34,10 @@ public:
     int Commit();
     // Closes and removes the temporary file; the target is left as it was.
     void Abandon();
+    // Ends a save whose writing gave writeError (0: none): commits, or
+    // abandons. False, with error set to SaveErrorText(name, ...), when the
+    // writing or the commit failed.
+    bool Finish(int writeError, const std::string& name, std::string* error);
 
 private:
     FILE* f_ = nullptr;

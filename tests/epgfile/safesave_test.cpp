@@ -42,6 +42,18 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+// What waits in a FIFO opened without blocking; closes it.
+std::string Drain(int fd)
+{
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return out;
+}
+
 class SafeSaveTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -120,10 +132,7 @@ TEST_F(SafeSaveTest, ADeviceNodeIsWrittenInPlace)
         ASSERT_EQ(stat(null.c_str(), &st), 0);
         EXPECT_EQ(st.st_rdev, makedev(1, 3));
     } else {
-        char buf[64] = {};
-        EXPECT_EQ(read(keep, buf, sizeof buf - 1), 14);
-        EXPECT_STREQ(buf, "into the node\n");
-        close(keep);
+        EXPECT_EQ(Drain(keep), "into the node\n");
     }
 }
 
@@ -137,10 +146,7 @@ TEST_F(SafeSaveTest, AFifoIsWrittenInPlace)
     ASSERT_EQ(Save(dir / "to-fifo", "through a link\n"), 0);
     EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
     EXPECT_TRUE(S_ISLNK(ModeOf(dir / "to-fifo")));
-    char buf[64] = {};
-    EXPECT_EQ(read(keep, buf, sizeof buf - 1), 15);
-    EXPECT_STREQ(buf, "through a link\n");
-    close(keep);
+    EXPECT_EQ(Drain(keep), "through a link\n");
 }
 
 TEST_F(SafeSaveTest, AFailureLeavesTheEarlierFileAndNoTemporary)
@@ -152,6 +158,16 @@ TEST_F(SafeSaveTest, AFailureLeavesTheEarlierFileAndNoTemporary)
         ASSERT_EQ(save.Open(path), 0);
         fputs("half", save.file());
         // Dropped without a commit: as after a failed write.
+    }
+    EXPECT_EQ(ReadAll(path), "old\n");
+    EXPECT_FALSE(Exists(path + ".tmp"));
+    {
+        SafeSave save;
+        ASSERT_EQ(save.Open(path), 0);
+        fputs("half", save.file());
+        std::string error;
+        EXPECT_FALSE(save.Finish(ENOSPC, "guide.dat", &error));
+        EXPECT_EQ(error, std::string("guide.dat: ") + strerror(ENOSPC));
     }
     EXPECT_EQ(ReadAll(path), "old\n");
     EXPECT_FALSE(Exists(path + ".tmp"));

@@ -279,21 +279,17 @@ bool ExportXmltv(const char* inPath, const char* outPath, const ExportOptions& o
 
     // No output named is standard output too.
     const std::string target = outPath ? outPath : "-";
+    const std::string name = target == "-" ? "standard output" : target;
     SafeSave save;
     int e = save.Open(target, SafeSave::kDashIsStdout);
-    if (!e) {
-        errno = 0;
-        if (!WriteXmltv(data, conv, save.file(), lang))
-            e = errno ? errno : EIO;
-    }
-    if (!e)
-        e = save.Commit();
     if (e) {
-        save.Abandon();
-        *error = SaveErrorText(target == "-" ? "standard output" : target, e);
+        *error = SaveErrorText(name, e);
         return false;
     }
-    return true;
+    errno = 0;
+    if (!WriteXmltv(data, conv, save.file(), lang))
+        e = errno ? errno : EIO;
+    return save.Finish(e, name, error);
 }
 
 }  // namespace xmltv

@@ -68,16 +68,9 @@ bool EpgOut::Commit(std::string* error)
         *error = path_ + ": not open";
         return false;
     }
-    int e = writer_->Finish();
+    const int e = writer_->Finish();
     writer_.reset();
-    if (!e)
-        e = save_.Commit();
-    if (e) {
-        save_.Abandon();
-        *error = SaveErrorText(path_, e);
-        return false;
-    }
-    return true;
+    return save_.Finish(e, path_, error);
 }
 
 }  // namespace xmltv2epg
