@@ -6,13 +6,14 @@
 #                   writer and the safe save (also used by the tools)
 #   udovor_capture  the capture: demux layer, broadcast table readers, time
 #                   offset, the capture's writer of the EPG data file
-# Neither holds toolkit code. The capture's diagnostics (myerror, Log) are
+# None holds toolkit code. The capture's diagnostics (myerror, Log) are
 # declared in common/diagnostics.h and come from the program that links it:
-# the plug-in's boxes (common/diagnostics.cpp), the grabber's console lines.
+# the plug-in's boxes (widgets/diagnostics.cpp), the grabber's console lines.
 if(NOT ROOT)
   set(ROOT ${CMAKE_SOURCE_DIR})
 endif()
-add_library(udovor_base STATIC ${ROOT}/common/settings.cpp ${ROOT}/common/boxenv.cpp)
+file(GLOB UDOVOR_BASE_SOURCES CONFIGURE_DEPENDS ${ROOT}/common/*.cpp)
+add_library(udovor_base STATIC ${UDOVOR_BASE_SOURCES})
 target_include_directories(udovor_base PUBLIC ${ROOT})
 
 file(GLOB UDOVOR_EPGFILE_SOURCES CONFIGURE_DEPENDS ${ROOT}/epgfile/*.cpp)
