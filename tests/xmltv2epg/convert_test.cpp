@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "epgfile/epgfile.h"
 #include "tests/xmltv2epg/import_support.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(ImportTest, TextsInTheBoxCharacterSet)
                                                                 "Lungo", "<desc>" + std::string(3000, 'x') + "</desc>")),
                           {"--tz", "UTC"});
     ASSERT_EQ(last.status, 0) << last.err;
-    EXPECT_EQ(epg.channels[0].events[0].summary, std::string(996, 'x'));
+    EXPECT_EQ(epg.channels[0].events[0].summary, std::string(kEpgMaxText, 'x'));
 
     Convert(xml, {"--charset", "UTF-16"});
     EXPECT_EQ(last.status, 1);
