@@ -14,6 +14,7 @@
 #include "epgfile/epgfile.h"
 #include "epgfile/safesave.h"
 #include "tests/capture/capture_fixture.h"
+#include "tests/support/recording_reporter.h"
 
 namespace {
 
@@ -62,11 +63,13 @@ protected:
         return *s;
     }
 
-    int Write(ScriptedRun& run, const char* name = kEpg)
+    // The writer's result; what it reported in seen, its channel passes in progress.
+    int Write(Reported& seen, const char* name = kEpg)
     {
-        int r = 99;
-        progress.clear();
-        run.run([&] { r = WriteEpgFile(*cap, name, kNow, [this](int c) { progress.push_back(c); }); });
+        RecordingReporter reporter;
+        int r = WriteEpgFile(*cap, name, kNow, reporter);
+        seen = reporter.seen();
+        progress = reporter.channelsWritten;
         return r;
     }
 
@@ -80,20 +83,20 @@ const std::string kHeader = "GC 3600\nGN 7200\nGT 1711846800\n";
 
 TEST_F(Writer, RefusesWithoutMarkersOrName)
 {
-    ScriptedRun run;
+    Reported run;
     cap->ClearMarkers();
     EXPECT_EQ(Write(run), -1);
-    EXPECT_TRUE(run.boxes().empty());
+    EXPECT_TRUE(run.errors.empty());
     EXPECT_FALSE(root.exists(kEpg));
 
     cap->hourMarkers[6][23] = 0;
     EXPECT_EQ(Write(run, ""), -1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Warning! No filename specified!"});
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Warning! No filename specified!"});
     EXPECT_EQ(Write(run, nullptr), -1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Warning! No filename specified!"});
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Warning! No filename specified!"});
 
     EXPECT_EQ(Write(run, "/nowhere/epg.dat"), -1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Error! Cannot open output file, error:2"});
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Error! Cannot open output file, error:2"});
 }
 
 TEST_F(Writer, HeaderOnlyWhenNothingIsLeft)
@@ -102,7 +105,7 @@ TEST_F(Writer, HeaderOnlyWhenNothingIsLeft)
     Channel("2", "Two");
     AddTitle(0, static_cast<int32_t>(kNow - 7200), 3600, "Ended");
     AddTitle(1, static_cast<int32_t>(kNow - 60), 60, "Ends right now");  // start + duration == now
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     EXPECT_EQ(root.read(kEpg), kHeader);
     EXPECT_EQ(progress, (std::vector<int>{0, 1}));
@@ -137,7 +140,7 @@ TEST_F(Writer, LinesOfAnEvent)
     s.replayChannel[2] = 120;      // no slot for it
     s.replayTime[2] = 1710000000;
 
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     EXPECT_EQ(root.read(kEpg), kHeader +
                                    "C 7 Seven\n"
@@ -156,7 +159,7 @@ TEST_F(Writer, EventsAfterTheTimeOfChangeGetTheNextOffset)
     Channel("1", "One");
     AddTitle(0, static_cast<int32_t>(kChange - 1), 60, "Before");
     AddTitle(0, static_cast<int32_t>(kChange), 60, "At");
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     std::string f = root.read(kEpg);
     EXPECT_NE(f.find("X " + std::to_string(kChange - 1 + 3600) + "\n"), std::string::npos) << f;
@@ -169,7 +172,7 @@ TEST_F(Writer, LineBreaksInBroadcastTextsBecomeBlanks)
     strcpy(cap->themes[0], "Th\neme");
     AddTitle(0, static_cast<int32_t>(kNow + 60), 60, "Line\r\nbreak", 9, 1);
     AddSummary(9, "Sum\rmary");
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     EXPECT_EQ(root.read(kEpg), kHeader +
                                    "C 1 Cr Lf \n"
@@ -187,7 +190,7 @@ TEST_F(Writer, TheRingStartsAtTheChannelsEarliestTitle)
     AddTitle(0, t0 + 100, 60, "second");
     AddTitle(0, t0, 60, "first");
     AddTitle(0, t0, 60, "same start, later");
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     std::string f = root.read(kEpg);
     size_t first = f.find("E 0 "), late = f.find("E 1 "), third = f.find("E 2 "), second = f.find("E 4 ");
@@ -207,7 +210,7 @@ TEST_F(Writer, AFailedWriteKeepsThePreviousGuide)
     AddTitle(0, static_cast<int32_t>(kNow + 60), 60, "Title", 9, 1);
     AddSummary(9, "Summary");
     root.write(kEpg, "the old guide\n");
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run, "/hdd/full.dat"), 0);
     const long size = static_cast<long>(root.read("/hdd/full.dat").size());
     for (long after : {0L, 5L, size / 2, size - 1}) {
@@ -354,7 +357,7 @@ TEST_F(Writer, NumbersAsPrintfPrintsThem)
         cap->offsets.nextOffset = c.next;
         cap->offsets.timeOfChange = c.change;
         t.duration = c.duration;
-        ScriptedRun run;
+        Reported run;
         ASSERT_EQ(Write(run), 0);
         char expected[300];
         const long x = ToProviderLocal(cap->offsets, t.start);
@@ -380,7 +383,7 @@ TEST_F(Writer, SummariesOfIdsThatShareTheirLowBits)
             AddSummary(ids[i], text);
         }
     }
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     const std::string f = root.read(kEpg);
     for (uint32_t id : ids) {
@@ -403,7 +406,7 @@ TEST_F(Writer, ASummaryOfMegabytes)
     big[1024 * 1024] = '\n';
     AddSummary(1, big.c_str());
     AddSummary(2, "small");
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     big[1024 * 1024] = ' ';
     EXPECT_EQ(root.read(kEpg), kHeader + "C 1 One\nE 0 1710064860 60\nT Big\nX 1710068460\nS \nL 1\nD " + big +

@@ -9,6 +9,7 @@
 #include "capture/epgwriter.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/tspack.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -42,6 +43,14 @@ std::string StandardFile(bool themes = true, bool summaries = true)
 
 class Download : public CaptureTest {
 protected:
+    static std::vector<std::string> BoxTexts(const ScriptedRun& run)
+    {
+        std::vector<std::string> v;
+        for (const BoxSeen& b : run.boxes())
+            v.push_back(b.text);
+        return v;
+    }
+
     // Builds the window, shows it, presses Go! once (DoDownloadEPG) and
     // leaves; what the label showed is in texts.
     void Go(ScriptedRun& run, EPGReader* keep = nullptr)
@@ -423,4 +432,20 @@ TEST_F(Download, NothingCapturedKeepsTheEarlierGuide)
             EXPECT_EQ(root.read(kEpg), "GC 3600\nGN 7200\nGT 1711846800\n");
         }
     }
+}
+
+TEST_F(Download, StatusTexts)
+{
+    ScriptedRun run;
+    run.run([&] {
+        EPGReader r;
+        r.statusmsg("Writing Chan:", 12);
+        EXPECT_EQ(r.statusLabel()->getText(), "Writing Chan:12");
+        r.statusmsg(nullptr);
+        EXPECT_EQ(r.statusLabel()->getText(), "");
+        r.statusmsg("%s%n");  // a text, never a format
+        EXPECT_EQ(r.statusLabel()->getText(), "%s%n");
+        r.statusmsg("%d", -5);
+        EXPECT_EQ(r.statusLabel()->getText(), "%d-5");
+    });
 }
