@@ -23,10 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FakeDemux demux;
     demux.Install();
     fuzz::QueueReads(demux, kTotPid, kTotTableId, seq.reads);
+    RecordingReporter reporter;
     for (size_t i = 0; i < seq.reads.size(); ++i) {
         long change = 0;
         int current = 0, next = 0;
-        GetTransponderTime(&change, &current, &next);
+        GetTransponderTime(&change, &current, &next, reporter);
         fuzz::Check(DemuxOpenHandles() == 0, "every read closes its handle");
     }
     return 0;

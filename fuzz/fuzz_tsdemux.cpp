@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ts[at] = kTsSyncByte;
     fuzz::WriteBoxFile("/hdd/stream.ts", ts.data(), ts.size());
 
-    std::unique_ptr<DemuxSource> source = OpenRecordedStream("/hdd/stream.ts");
+    RecordingReporter reporter;
+    std::unique_ptr<DemuxSource> source = OpenRecordedStream("/hdd/stream.ts", reporter);
     if (!source)
         return 0;
     uint8_t buf[kMaxSectionSize];

@@ -11,6 +11,7 @@
 #include "viewer/epgreader.h"
 #include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
+#include "tests/support/harness.h"
 #include "tests/capture/tspack.h"
 
 namespace {

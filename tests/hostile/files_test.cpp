@@ -14,6 +14,7 @@
 #include "capture/epgwriter.h"
 #include "common/boxenv.h"
 #include "tests/capture/capture_fixture.h"
+#include "tests/support/harness.h"
 #include "timers/timerlist.h"
 #include "epgfile/safesave.h"
 

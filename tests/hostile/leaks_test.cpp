@@ -11,6 +11,7 @@
 #include "plugin/session.h"
 #include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
+#include "tests/support/harness.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

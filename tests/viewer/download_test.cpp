@@ -43,14 +43,6 @@ std::string StandardFile(bool themes = true, bool summaries = true)
 
 class Download : public CaptureTest {
 protected:
-    static std::vector<std::string> BoxTexts(const ScriptedRun& run)
-    {
-        std::vector<std::string> v;
-        for (const BoxSeen& b : run.boxes())
-            v.push_back(b.text);
-        return v;
-    }
-
     // Builds the window, shows it, presses Go! once (DoDownloadEPG) and
     // leaves; what the label showed is in texts.
     void Go(ScriptedRun& run, EPGReader* keep = nullptr)
