@@ -5,6 +5,7 @@
 #include "capture/transponder_time.h"
 #include "fuzz/common/fuzzcommon.h"
 #include "tests/support/demux_fake.h"
+#include "tests/support/recording_reporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,6 +8,7 @@
 #include "capture/demux_ts.h"
 #include "capture/section_filter.h"
 #include "fuzz/common/fuzzcommon.h"
+#include "tests/support/recording_reporter.h"
 
 namespace {
 
