@@ -144,11 +144,11 @@ void FindLastChannel(const std::string& path, BenchData* d)
     EpgLineReader reader(f);
     int events = 0;
     while (reader.next()) {
-        if (reader.tag() == 'C') {
+        if (reader.tag() == kEpgTagChannel) {
             d->lastKey = reader.count();
             ++d->channels;
             events = 0;
-        } else if (reader.tag() == 'e') {
+        } else if (reader.tag() == kEpgTagEventEnd) {
             ++events;
         }
     }
@@ -167,7 +167,7 @@ void FindFirstChannel(const std::string& path, BenchData* d)
     EpgLineReader reader(f);
     int seen = 0;
     while (reader.next()) {
-        if (reader.tag() != 'C')
+        if (reader.tag() != kEpgTagChannel)
             continue;
         if (++seen == 1) {
             d->bigKey = reader.count();

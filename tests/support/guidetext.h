@@ -44,6 +44,21 @@ inline std::string WithCrLf(const std::string& text)
     return out;
 }
 
+// An event without replays (summary null: no D line).
+inline EpgEventOut EventOut(int sequence, int start, int duration, int localStart, const char* title,
+                            const char* theme, const char* summary = nullptr)
+{
+    EpgEventOut e;
+    e.sequence = sequence;
+    e.start = start;
+    e.duration = duration;
+    e.localStart = localStart;
+    e.title = title;
+    e.theme = theme;
+    e.summary = summary;
+    return e;
+}
+
 // A whole guide as the writer writes it, kept in memory.
 class GuideText {
 public:
