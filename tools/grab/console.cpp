@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "common/diagnostics.h"
 
 Console::Console(FILE* out) : out_(out), tty_(isatty(fileno(out)) == 1) {}
@@ -46,6 +49,46 @@ void Console::Total(const char* what, int n)
     fflush(out_);
 }
 
+void Console::Hold()
+{
+    Release();
+    holding_ = true;
+}
+
+void Console::Error(const std::string& text, int err)
+{
+    if (holding_) {
+        held_.push_back({text, err});
+        return;
+    }
+    Line("error: " + text + (err ? std::string(": ") + strerror(err) : std::string()));
+}
+
+bool Console::TakeHeld(std::string* text, int* err)
+{
+    if (held_.empty())
+        return false;
+    const Held* pick = &held_[0];
+    for (const Held& h : held_)
+        if (h.err != 0) {
+            pick = &h;
+            break;
+        }
+    *text = pick->text;
+    *err = pick->err;
+    held_.clear();
+    return true;
+}
+
+void Console::Release()
+{
+    holding_ = false;
+    std::vector<Held> held;
+    held.swap(held_);
+    for (const Held& h : held)
+        Error(h.text, h.err);
+}
+
 Console& GrabConsole()
 {
     static Console console(stderr);
@@ -67,6 +110,26 @@ std::string OneLine(const char* text)
     return s;
 }
 
+namespace {
+
+// A text that asks for the system's reason after it: "DMX SET FILTER:"
+// for an errno of the moment, "..., error:" for an errno given as the
+// number. Cuts it to the words before the reason.
+bool AsksForReason(std::string* text, bool numbered)
+{
+    const std::string kError = ", error:";
+    if (text->size() > kError.size() && text->compare(text->size() - kError.size(), kError.size(), kError) == 0) {
+        text->resize(text->size() - kError.size());
+        return true;
+    }
+    if (numbered || text->empty() || text->back() != ':')
+        return false;
+    text->pop_back();
+    return true;
+}
+
+}  // namespace
+
 // The capture's diagnostics in a program without a screen: a console line
 // for each, nothing modal.
 void Log(const char* text)
@@ -76,7 +139,11 @@ void Log(const char* text)
 
 void Log(const char* text, int number)
 {
-    GrabConsole().Line(OneLine(text) + " " + std::to_string(number));
+    std::string t = OneLine(text);
+    if (AsksForReason(&t, true) && number > 0)
+        GrabConsole().Error(t, number);
+    else
+        GrabConsole().Line(OneLine(text) + " " + std::to_string(number));
 }
 
 void Log(const char* text, const char* text2)
@@ -91,15 +158,27 @@ void Log(const char* text, const char* text2, const char* text3)
 
 void myerror(const char* text)
 {
-    GrabConsole().Line("error: " + OneLine(text));
+    const int err = errno;
+    std::string t = OneLine(text);
+    if (!AsksForReason(&t, false))
+        GrabConsole().Error(t, 0);
+    else if (err != 0)
+        GrabConsole().Error(t, err);
+    else
+        GrabConsole().Error(t + " (the system gave no reason)", 0);
 }
 
 void myerror(const char* text, int number)
 {
-    GrabConsole().Line("error: " + OneLine(text) + " " + std::to_string(number));
+    // A number after "error:" is the errno of a failed call.
+    std::string t = OneLine(text);
+    if (AsksForReason(&t, true) && number > 0)
+        GrabConsole().Error(t, number);
+    else
+        GrabConsole().Error(OneLine(text) + " " + std::to_string(number), 0);
 }
 
 void myerror(const char* text, const char* text2)
 {
-    GrabConsole().Line("error: " + OneLine(text) + " " + OneLine(text2));
+    GrabConsole().Error(OneLine(text) + " " + OneLine(text2), 0);
 }

@@ -17,6 +17,7 @@
 #include "common/textsize.h"
 #include "tools/epg2xmltv/charset.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
+#include "tools/grab/checks.h"
 
 void GrabCapture::EndStep()
 {
@@ -35,6 +36,7 @@ void GrabCapture::EndStep()
 void GrabCapture::StepStarted(CaptureStep step)
 {
     EndStep();
+    console_.Hold();
     step_ = step;
     counting_ = step == CaptureStep::kTitles || step == CaptureStep::kChannelNames ||
                 step == CaptureStep::kSummaries;
@@ -71,6 +73,19 @@ bool GrabCapture::StepWanted(CaptureStep step)
 
 void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
 {
+    // One line for the failure: the capture's own texts for it are
+    // dropped, but a reason the system gave (a failed ioctl, open or
+    // save) is told.
+    std::string text;
+    int err = 0;
+    console_.TakeHeld(&text, &err);
+    if (err != 0 && step != CaptureStep::kSaving) {
+        counting_ = false;
+        console_.Line(std::string(step == CaptureStep::kThemes || step == CaptureStep::kSummaries ? "warning" : "error") +
+                      ": cannot read " + options_.device + ": " + text + ": " + strerror(err) +
+                      (err == ENOTTY ? " (not a DVB demux device)" : ""));
+        return;
+    }
     switch (step) {
     case CaptureStep::kTimeOffset:
         console_.Line("error: no usable time offset table: not a DVB stream of a known provider?");
@@ -96,7 +111,8 @@ void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
         break;
     case CaptureStep::kSaving:
         if (!kept_)
-            console_.Line("error: cannot save the guide to " + target_);
+            console_.Line("error: cannot save the guide to " + target_ +
+                          (err ? std::string(": ") + strerror(err) : std::string()));
         break;
     }
 }
@@ -244,6 +260,15 @@ int RunGrab(const GrabOptions& o, Console& console)
             return kGrabUsage;
         }
     }
+    // Both outputs before a capture that may take minutes.
+    const std::string epgOut = !o.output.empty() || !o.xmltv.empty() ? o.output : kDefaultGrabOutput;
+    for (const std::string& out : {epgOut, o.xmltv}) {
+        const std::string why = OutputProblem(out);
+        if (!why.empty()) {
+            console.Line("error: cannot write " + out + ": " + why + "; nothing captured");
+            return kGrabFailed;
+        }
+    }
 
     // A device that cannot be opened at all is told with the system's reason
     // before the capture's own texts; a recording that is no transport
@@ -263,7 +288,8 @@ int RunGrab(const GrabOptions& o, Console& console)
     // gives the file it gave on its day; a device goes by the machine's
     // clock, as the box goes by its own.
     long long recorded = 0;
-    if (o.clock < 0 && IsRegularFile(o.device) && RecordingTime(o.device, &recorded)) {
+    const bool recording = IsRegularFile(o.device);
+    if (o.clock < 0 && recording && RecordingTime(o.device, &recorded)) {
         udovor_sim_setup(nullptr, 0, recorded);
         console.Line("clock: the recording's own time, " + UtcText(recorded) + " (its first TOT)");
     }
@@ -285,6 +311,22 @@ int RunGrab(const GrabOptions& o, Console& console)
     cap.SetMaxClockCorrection(kMaxGrabClockCorrection);
     CaptureEnd end = cap.Run(epg.c_str());
     cap.EndStep();
+    console.Release();
+
+    // A recording shorter than a turn of the carousel ends its turn at the
+    // wrap of the file, with hours of the week missing.
+    const int markers = HourMarkersSeen(cap.capture());
+    const bool shortRecording = recording && markers > 0 && markers < kMarkerDays * kMarkerHours &&
+                                (end == CaptureEnd::kDone || end == CaptureEnd::kPartial);
+    if (shortRecording)
+        console.Line("warning: the recording holds less than one whole turn of the titles (" +
+                     std::to_string(markers) + " of " + std::to_string(kMarkerDays * kMarkerHours) +
+                     " hours of the week): the guide is incomplete");
+    if ((end == CaptureEnd::kDone || end == CaptureEnd::kPartial) && !o.noSummaries) {
+        const std::string zone = ZoneMismatch(cap.capture().offsets, cap.clockCorrection(), BoxTime());
+        if (!zone.empty())
+            console.Line(zone);
+    }
 
     switch (end) {
     case CaptureEnd::kDone:
@@ -319,14 +361,19 @@ int RunGrab(const GrabOptions& o, Console& console)
         if (temporary)
             unlink(epg.c_str());
         if (!ok) {
-            console.Line("error: " + error);
-            return kGrabFailed;
+            if (temporary) {
+                console.Line("error: " + error);
+                return kGrabFailed;
+            }
+            console.Line("error: " + error + "; " + epg + " was written");
+            return kGrabPartlyWritten;
         }
     }
     if (nothing) {
         console.Line("warning: nothing captured (no event): the guide written holds no programme");
         return kGrabNothingCaptured;
     }
-    console.Line(end == CaptureEnd::kPartial ? "done, with parts missing" : "done");
-    return end == CaptureEnd::kPartial ? kGrabIncomplete : kGrabDone;
+    const bool partial = end == CaptureEnd::kPartial || shortRecording;
+    console.Line(partial ? "done, with parts missing" : "done");
+    return partial ? kGrabIncomplete : kGrabDone;
 }
