@@ -231,3 +231,16 @@ TEST(XmltvStyles, UnreadableDocumentsAreOneLineNamingTheCause)
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("secret.xml: Permission denied"), std::string::npos) << r.err;
 }
+
+// A message that quotes a file's bytes shows them escaped.
+TEST(XmltvStyles, BytesOfABadMappingAreEscaped)
+{
+    TempDir dir;
+    WriteAll(dir / "map.txt", "\x1b[2Jx 4101\n\x1b[2Jx 4102\n");
+    WriteAll(dir / "in.xml", XmltvDoc(XmltvChannel("a", "Alfa")));
+    ProcessResult r = RunImport({"--channels", dir / "map.txt", "-o", dir / "epg.dat", dir / "in.xml"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\\x1B[2Jx is mapped twice"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "raw bytes on the terminal";
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+}

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "tools/printable.h"
 #include "tools/streamgen/describe.h"
 #include "tools/streamgen/guide.h"
 #include "tools/streamgen/sampleguides.h"
@@ -41,30 +42,6 @@ bool ParseNumber(const char* s, long long* out)
         return false;
     *out = v;
     return true;
-}
-
-// A message that quotes a file's bytes, safe for a terminal: valid UTF-8
-// stays, control bytes and other bytes become \xHH.
-std::string Printable(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        bool valid = n > 0 && i + n <= text.size() && !(n == 2 && c < 0xC2);
-        for (size_t k = 1; valid && k < n; ++k)
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (valid && (n > 1 || (c >= 0x20 && c != 0x7F))) {
-            out.append(text, i, n);
-            i += n;
-            continue;
-        }
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", c);
-        out += hex;
-        ++i;
-    }
-    return out;
 }
 
 bool ReadFile(const std::string& path, std::string* out)
@@ -138,25 +115,25 @@ int main(int argc, char** argv)
     } else {
         std::string text, error;
         if (!ReadFile(description, &text)) {
-            std::fprintf(stderr, "udovor-streamgen: cannot read %s: %s\n", Printable(description).c_str(),
+            std::fprintf(stderr, "udovor-streamgen: cannot read %s: %s\n", tools::Printable(description).c_str(),
                          std::strerror(errno ? errno : EIO));
             return 1;
         }
         if (!streamgen::ParseDescription(text, when, &guide, &error)) {
-            std::fprintf(stderr, "udovor-streamgen: %s: %s\n", Printable(description).c_str(),
-                         Printable(error).c_str());
+            std::fprintf(stderr, "udovor-streamgen: %s: %s\n", tools::Printable(description).c_str(),
+                         tools::Printable(error).c_str());
             return 1;
         }
         // A stream without a channel carries no guide the capture can use.
         if (guide.channels.empty()) {
             std::fprintf(stderr, "udovor-streamgen: %s: no channel line: a stream needs at least one channel\n",
-                         Printable(description).c_str());
+                         tools::Printable(description).c_str());
             return 1;
         }
     }
     streamgen::Bytes stream = streamgen::BuildStream(guide);
     if (!WriteFile(output, stream)) {
-        std::fprintf(stderr, "udovor-streamgen: cannot write %s: %s\n", Printable(output).c_str(),
+        std::fprintf(stderr, "udovor-streamgen: cannot write %s: %s\n", tools::Printable(output).c_str(),
                      std::strerror(errno ? errno : EIO));
         return 1;
     }
