@@ -3,6 +3,7 @@
 // names, sub-titles and episode numbers; and documents that cannot be read,
 // each told in one line that names the cause.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +225,10 @@ TEST(XmltvStyles, UnreadableDocumentsAreOneLineNamingTheCause)
     if (geteuid() == 0) {
         if (access("/usr/bin/setpriv", X_OK) != 0)
             GTEST_SKIP() << "running as root without setpriv: the permission case is left out";
+        // setpriv execs the program itself: an emulator, if any, goes first.
+        const char* emulator = getenv("UDOVOR_TEST_EMULATOR");
+        if (emulator && *emulator)
+            argv.insert(argv.begin(), emulator);
         argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     }
     ProcessResult r = runProcess(argv);
