@@ -329,7 +329,9 @@ TEST_F(GrabTest, ADamagedTotMovesNoTime)
         EXPECT_NE(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("udovor-grab: clock:"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("clock correction"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("Error while reading Time Offset Table"), std::string::npos) << r.err;
+        // One line for the failure: the grabber's, not the capture's too.
+        EXPECT_NE(r.err.find("udovor-grab: error: no usable time offset table"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("error:"), r.err.rfind("error:")) << r.err;
         EXPECT_NE(access((dir / "x.dat").c_str(), F_OK), 0);
     }
 }
