@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/diagnostics.h"
-
 Console::Console(FILE* out) : out_(out), tty_(isatty(fileno(out)) == 1) {}
 
 void Console::EndCount()
@@ -108,77 +106,4 @@ std::string OneLine(const char* text)
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
-}
-
-namespace {
-
-// A text that asks for the system's reason after it: "DMX SET FILTER:"
-// for an errno of the moment, "..., error:" for an errno given as the
-// number. Cuts it to the words before the reason.
-bool AsksForReason(std::string* text, bool numbered)
-{
-    const std::string kError = ", error:";
-    if (text->size() > kError.size() && text->compare(text->size() - kError.size(), kError.size(), kError) == 0) {
-        text->resize(text->size() - kError.size());
-        return true;
-    }
-    if (numbered || text->empty() || text->back() != ':')
-        return false;
-    text->pop_back();
-    return true;
-}
-
-}  // namespace
-
-// The capture's diagnostics in a program without a screen: a console line
-// for each, nothing modal.
-void Log(const char* text)
-{
-    GrabConsole().Line(OneLine(text));
-}
-
-void Log(const char* text, int number)
-{
-    std::string t = OneLine(text);
-    if (AsksForReason(&t, true) && number > 0)
-        GrabConsole().Error(t, number);
-    else
-        GrabConsole().Line(OneLine(text) + " " + std::to_string(number));
-}
-
-void Log(const char* text, const char* text2)
-{
-    GrabConsole().Line(OneLine(text) + " " + OneLine(text2));
-}
-
-void Log(const char* text, const char* text2, const char* text3)
-{
-    GrabConsole().Line(OneLine(text) + " " + OneLine(text2) + " " + OneLine(text3));
-}
-
-void myerror(const char* text)
-{
-    const int err = errno;
-    std::string t = OneLine(text);
-    if (!AsksForReason(&t, false))
-        GrabConsole().Error(t, 0);
-    else if (err != 0)
-        GrabConsole().Error(t, err);
-    else
-        GrabConsole().Error(t + " (the system gave no reason)", 0);
-}
-
-void myerror(const char* text, int number)
-{
-    // A number after "error:" is the errno of a failed call.
-    std::string t = OneLine(text);
-    if (AsksForReason(&t, true) && number > 0)
-        GrabConsole().Error(t, number);
-    else
-        GrabConsole().Error(OneLine(text) + " " + std::to_string(number), 0);
-}
-
-void myerror(const char* text, const char* text2)
-{
-    GrabConsole().Error(OneLine(text) + " " + OneLine(text2), 0);
 }

@@ -21,12 +21,63 @@
 #include "tools/epg2xmltv/xmltvwriter.h"
 #include "tools/grab/checks.h"
 
-void GrabCapture::EndStep()
+namespace {
+
+std::string Joined(const ReportText& t)
 {
-    if (!counting_)
+    std::string s = OneLine(t.text);
+    if (t.hasNumber)
+        s += " " + std::to_string(t.number);
+    else if (t.detail)
+        s += " " + OneLine(t.detail);
+    return s;
+}
+
+// A text that asks for the system's reason after it: "DMX SET FILTER:"
+// for the errno of the moment, "..., error:" with the errno as its number.
+// Cuts it to the words before the reason.
+bool AsksForReason(std::string* text, bool numbered)
+{
+    const std::string kError = ", error:";
+    if (text->size() > kError.size() && text->compare(text->size() - kError.size(), kError.size(), kError) == 0) {
+        text->resize(text->size() - kError.size());
+        return true;
+    }
+    if (numbered || text->empty() || text->back() != ':')
+        return false;
+    text->pop_back();
+    return true;
+}
+
+}  // namespace
+
+void GrabReporter::ShowError(const ReportText& t)
+{
+    const int err = errno;
+    std::string text = OneLine(t.text);
+    if (t.hasNumber && AsksForReason(&text, true) && t.number > 0)
+        console_.Error(text, t.number);
+    else if (!t.hasNumber && !t.detail && AsksForReason(&text, false))
+        console_.Error(err ? text : text + " (the system gave no reason)", err);
+    else
+        console_.Error(Joined(t), 0);
+}
+
+void GrabReporter::ShowLog(const ReportText& t)
+{
+    std::string text = OneLine(t.text);
+    if (t.hasNumber && AsksForReason(&text, true) && t.number > 0)
+        console_.Error(text, t.number);
+    else
+        console_.Line(Joined(t));
+}
+
+void GrabReporter::EndStep()
+{
+    if (!counting_ || !data_)
         return;
     counting_ = false;
-    const CaptureData& cap = capture();
+    const CaptureData& cap = *data_;
     if (step_ == CaptureStep::kTitles)
         console_.Total("titles", cap.titleCount());
     else if (step_ == CaptureStep::kChannelNames)
@@ -35,7 +86,7 @@ void GrabCapture::EndStep()
         console_.Total("summaries", cap.summaryCount);
 }
 
-void GrabCapture::StepStarted(CaptureStep step)
+void GrabReporter::StepStarted(CaptureStep step)
 {
     EndStep();
     console_.Hold();
@@ -58,13 +109,16 @@ void GrabCapture::StepStarted(CaptureStep step)
     case CaptureStep::kSummaries:
         console_.Line("reading summaries...");
         break;
+    case CaptureStep::kServices:  // the event tables' source: not run by the grabber yet
+    case CaptureStep::kEvents:
+        break;
     case CaptureStep::kSaving:
         console_.Line("writing the guide...");
         break;
     }
 }
 
-bool GrabCapture::StepWanted(CaptureStep step)
+bool GrabReporter::StepWanted(CaptureStep step)
 {
     if (step == CaptureStep::kThemes)
         return !options_.noThemes;
@@ -73,7 +127,7 @@ bool GrabCapture::StepWanted(CaptureStep step)
     return true;
 }
 
-void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
+void GrabReporter::StepFailed(CaptureStep step, bool sectionsLost)
 {
     // One line for the failure: the capture's own texts for it are
     // dropped, but a reason the system gave (a failed ioctl, open or
@@ -111,6 +165,9 @@ void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
                             "writing what was captured"
                           : "warning: summaries incomplete, writing what was captured");
         break;
+    case CaptureStep::kServices:
+    case CaptureStep::kEvents:
+        break;
     case CaptureStep::kSaving:
         if (!kept_)
             console_.Line("error: cannot save the guide to " + target_ +
@@ -119,35 +176,33 @@ void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
     }
 }
 
-void GrabCapture::ClockCorrected(int seconds)
+void GrabReporter::ClockCorrected(int seconds)
 {
     console_.Line("clock correction: " + std::to_string(seconds) + " s");
 }
 
-void GrabCapture::TurnReread(CaptureStep step, int reread)
+void GrabReporter::TurnReread(CaptureStep step, int reread)
 {
     console_.Line(std::string("sections lost: reading the ") +
                   (step == CaptureStep::kTitles ? "titles" : "summaries") + " again (" + std::to_string(reread) +
                   " of " + std::to_string(kMaxTurnRereads) + ")");
 }
 
-void GrabCapture::TitleCounted(int count)
+void GrabReporter::Progress(CaptureStep step, const CaptureProgress& found)
 {
-    console_.Count("titles", count);
+    if (step == CaptureStep::kTitles && found.events >= 0)
+        console_.Count("titles", found.events);
+    else if (step == CaptureStep::kSummaries && found.summaries >= 0)
+        console_.Count("summaries", found.summaries);
 }
 
-void GrabCapture::SummaryCounted(int count)
-{
-    console_.Count("summaries", count);
-}
-
-void GrabCapture::NothingCaptured()
+void GrabReporter::NothingCaptured()
 {
     kept_ = true;
     console_.Line("error: nothing captured (no event): " + target_ + " kept as it was");
 }
 
-void GrabCapture::ChannelWriting(int slot)
+void GrabReporter::ChannelWriting(int slot)
 {
     // The writer's pass over each channel slot is a running count.
     console_.Count("channel", slot + 1);
@@ -207,10 +262,10 @@ bool Exists(const std::string& path)
 
 // The UTC of a recording's first TOT, which is when it was recorded; false
 // when it has none.
-bool RecordingTime(const std::string& path, long long* utc)
+bool RecordingTime(const std::string& path, CaptureReporter& reporter, long long* utc)
 {
     uint8_t section[kMaxSectionSize];
-    const int n = ReadTotSection(path.c_str(), section, OnFilterFailure::kGiveUp).length;
+    const int n = ReadTotSection(path.c_str(), section, OnFilterFailure::kGiveUp, reporter).length;
     TotInfo tot;
     if (n <= 0)
         return false;
@@ -266,11 +321,13 @@ int RunGrab(const GrabOptions& o, Console& console)
         }
     }
 
+    GrabReporter reporter(console, o);
+
     // A device that cannot be opened at all is told with the system's reason
     // before the capture's own texts; a recording that is no transport
     // stream has said so itself.
     errno = 0;
-    int probe = DemuxOpen(o.device.c_str());
+    int probe = DemuxOpen(o.device.c_str(), reporter);
     if (probe < 0) {
         int err = errno;
         if (!(IsRegularFile(o.device) && access(o.device.c_str(), R_OK) == 0))
@@ -285,7 +342,7 @@ int RunGrab(const GrabOptions& o, Console& console)
     // clock, as the box goes by its own.
     long long recorded = 0;
     const bool recording = IsRegularFile(o.device);
-    if (o.clock < 0 && recording && RecordingTime(o.device, &recorded)) {
+    if (o.clock < 0 && recording && RecordingTime(o.device, reporter, &recorded)) {
         udovor_sim_setup(nullptr, 0, recorded);
         console.Line("clock: the recording's own time, " + UtcText(recorded) + " (its first TOT)");
     }
@@ -302,46 +359,48 @@ int RunGrab(const GrabOptions& o, Console& console)
     if (!o.xmltv.empty() && o.xmltv != "-")
         Leave(2, SafeSaveTempName(o.xmltv));
 
-    GrabCapture cap(console, o, epg);
+    reporter.SetTarget(epg);
+    EpgCapture cap(reporter);
+    reporter.Follow(cap.capture());
     cap.SetDevicePath(o.device.c_str());
     cap.SetMaxClockCorrection(kMaxGrabClockCorrection);
-    CaptureEnd end = cap.Run(epg.c_str());
-    cap.EndStep();
+    CaptureResult end = cap.Run(epg.c_str());
+    reporter.EndStep();
     console.Release();
 
     // A recording shorter than a turn of the carousel ends its turn at the
     // wrap of the file, with hours of the week missing.
+    const bool captured = end == CaptureResult::kDone || end == CaptureResult::kPartial;
     const int markers = HourMarkersSeen(cap.capture());
-    const bool shortRecording = recording && markers > 0 && markers < kMarkerDays * kMarkerHours &&
-                                (end == CaptureEnd::kDone || end == CaptureEnd::kPartial);
+    const bool shortRecording = recording && captured && markers > 0 && markers < kMarkerDays * kMarkerHours;
     if (shortRecording)
         console.Line("warning: the recording holds less than one whole turn of the titles (" +
                      std::to_string(markers) + " of " + std::to_string(kMarkerDays * kMarkerHours) +
                      " hours of the week): the guide is incomplete");
-    if ((end == CaptureEnd::kDone || end == CaptureEnd::kPartial) && !o.noSummaries) {
+    if (captured && !o.noSummaries) {
         const std::string zone = ZoneMismatch(cap.capture().offsets, cap.clockCorrection(), BoxTime());
         if (!zone.empty())
             console.Line(zone);
     }
 
     switch (end) {
-    case CaptureEnd::kDone:
-    case CaptureEnd::kPartial:
+    case CaptureResult::kDone:
+    case CaptureResult::kPartial:
         break;
-    case CaptureEnd::kNothingCaptured:
-        if (cap.kept())
+    case CaptureResult::kNothingCaptured:
+        if (reporter.kept())
             return kGrabNothingCaptured;  // the hook said so
         break;
-    case CaptureEnd::kClockRefused:
+    case CaptureResult::kClockRefused:
         console.Line("error: a clock correction of " + std::to_string(cap.clockCorrection()) +
                      " s is beyond 12 hours: set the machine's clock or give --clock; nothing written");
         return kGrabFailed;
-    case CaptureEnd::kSectionsLost:
+    case CaptureResult::kSectionsLost:
         return kGrabSectionsLost;
-    case CaptureEnd::kFailed:
+    case CaptureResult::kFailed:
         return kGrabFailed;
     }
-    bool nothing = end == CaptureEnd::kNothingCaptured;
+    bool nothing = end == CaptureResult::kNothingCaptured;
 
     if (!o.xmltv.empty()) {
         if (nothing && o.xmltv != "-" && Exists(o.xmltv)) {
@@ -369,7 +428,7 @@ int RunGrab(const GrabOptions& o, Console& console)
         console.Line("warning: nothing captured (no event): the guide written holds no programme");
         return kGrabNothingCaptured;
     }
-    const bool partial = end == CaptureEnd::kPartial || shortRecording;
+    const bool partial = end == CaptureResult::kPartial || shortRecording;
     console.Line(partial ? "done, with parts missing" : "done");
     return partial ? kGrabIncomplete : kGrabDone;
 }
