@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -105,6 +106,45 @@ std::vector<std::string> FilesEndingIn(const std::string& dir, const std::string
     return out;
 }
 
+bool IsElf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, 4) && std::string(magic, 4) == "\x7f" "ELF";
+}
+
+// The build tree for a shell on this machine when its programs are another
+// CPU's: the same folders, each file a link to the real one, each program a
+// script that starts it under the emulator, as the tests' own children are.
+bool MirrorThroughEmulator(const std::string& from, const std::string& to, const std::string& emulator)
+{
+    if (mkdir(to.c_str(), 0755) != 0)
+        return false;
+    DIR* d = opendir(from.c_str());
+    if (!d)
+        return false;
+    bool ok = true;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || name == "CMakeFiles" || name == "Testing")
+            continue;
+        const std::string src = from + "/" + name, dst = to + "/" + name;
+        struct stat st;
+        if (stat(src.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            ok = MirrorThroughEmulator(src, dst, emulator) && ok;
+        } else if ((st.st_mode & S_IXUSR) && S_ISREG(st.st_mode) && IsElf(src)) {
+            std::ofstream(dst) << "#!/bin/sh\nexec '" << emulator << "' '" << src << "' \"$@\"\n";
+            ok = chmod(dst.c_str(), 0755) == 0 && ok;
+        } else {
+            ok = symlink(src.c_str(), dst.c_str()) == 0 && ok;
+        }
+    }
+    closedir(d);
+    return ok;
+}
+
 class TempFolder {
 public:
     TempFolder()
@@ -143,19 +183,17 @@ TEST(Readme, BlocksAreFoundAsWritten)
 
 TEST(Readme, EveryCommandRunsVerbatim)
 {
-    if (const char* emulator = getenv("UDOVOR_TEST_EMULATOR"))
-        if (*emulator)
-            GTEST_SKIP() << "the README's commands run on the build machine";
-#ifdef UDOVOR_TOOL_NOT_BUILT
-    GTEST_SKIP() << UDOVOR_TOOL_NOT_BUILT " is not built here";
-#endif
     const std::string readme = ReadAll(std::string(UDOVOR_SOURCE_DIR) + "/README.md");
     ASSERT_FALSE(readme.empty());
     TempFolder dir;
     ASSERT_FALSE(dir.path().empty());
     // The folder looks like the clone: its files and folders (read through
     // links, so nothing in the source tree is written), with `build` this tree.
-    ASSERT_EQ(symlink(UDOVOR_BINARY_DIR, (dir.path() + "/build").c_str()), 0);
+    const char* emulator = getenv("UDOVOR_TEST_EMULATOR");
+    if (emulator && *emulator)
+        ASSERT_TRUE(MirrorThroughEmulator(UDOVOR_BINARY_DIR, dir.path() + "/build", emulator));
+    else
+        ASSERT_EQ(symlink(UDOVOR_BINARY_DIR, (dir.path() + "/build").c_str()), 0);
     if (DIR* src = opendir(UDOVOR_SOURCE_DIR)) {
         while (const dirent* e = readdir(src)) {
             const std::string name = e->d_name;

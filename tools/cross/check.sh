@@ -1,16 +1,17 @@
 #!/bin/sh
-# Builds the plug-in, the stand-in toolkit, boxsim and the tests for other
-# machines and runs the whole test suite of each: s390x (64-bit big-endian)
+# Builds the plug-in, the stand-in toolkit, boxsim, the tools and the tests
+# for other machines and runs the whole test suite of each: s390x (64-bit
+# big-endian) and armhf (32-bit ARM, unsigned plain char, the boxes' CPU)
 # under qemu-user, i386 (32-bit little-endian) natively when the kernel runs
 # 32-bit programs, else under qemu-user too.
 #
-# usage: check.sh [ARCH...]   (default: s390x i386)
+# usage: check.sh [ARCH...]   (default: s390x i386 armhf)
 # env:   JOBS (default: nproc), CROSS_BUILD_TYPE (default: Debug),
 #        CROSS_BUILD_PREFIX (default: build-cross-), CROSS_ROOT (see deps.sh)
 set -eu
 
 cd "$(dirname "$0")/../.."
-[ $# -gt 0 ] || set -- s390x i386
+[ $# -gt 0 ] || set -- s390x i386 armhf
 JOBS=${JOBS:-$(nproc)}
 BUILD_TYPE=${CROSS_BUILD_TYPE:-Debug}
 PREFIX=${CROSS_BUILD_PREFIX:-build-cross-}
@@ -25,6 +26,7 @@ for arch in "$@"; do
   emulator=""
   case "$arch" in
     s390x) emulator=$(command -v qemu-s390x) ;;
+    armhf) emulator=$(command -v qemu-arm) ;;
     i386)
       # Can this kernel start a 32-bit program? Probe with the smallest one,
       # linked as the build links its programs.
