@@ -10,3 +10,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/cross-common.cmake)
 
 find_program(UDOVOR_QEMU_ARM qemu-arm REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${UDOVOR_QEMU_ARM})
+
+# GCC notes every std::vector iterator passed by value that GCC 7.1 passed
+# differently: of concern only when linking objects of a GCC before 7.1.
+string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-psabi")
