@@ -4,16 +4,26 @@
 # under qemu (TCG) with dvb-core and our test adapter module; a feeder plays
 # stream files into the adapter's dvr0 and the grabber and the plug-in in
 # boxsim capture from demux0. Each case is compared with the same program
-# run here on the stream file.
-#   tests/kernel/check.sh BUILD_DIR
+# of this machine's build run here on the stream file.
+#   tests/kernel/check.sh BUILD_DIR                 amd64: 64-bit kernel and programs
+#   tests/kernel/check.sh BUILD_DIR armhf ARM_BUILD  armhf: 32-bit ARM kernel, the
+#       programs of ARM_BUILD (a cross build) in the machine; they are first
+#       run on the stream files under qemu-user, and must give there what
+#       BUILD_DIR's give.
 # Downloads are kept in ${UDOVOR_KERNEL_CACHE:-${XDG_CACHE_HOME:-~/.cache}/udovor-kernel}.
 set -euo pipefail
 
 KDIR=$(cd "$(dirname "$0")" && pwd)
 SRC=$(cd "$KDIR/../.." && pwd)
 BUILD=$(cd "${1:-$SRC/build}" && pwd)
+ARCH=${2:-amd64}
+TBUILD=$BUILD
+if [ "$ARCH" != amd64 ]; then
+    [ -n "${3:-}" ] || { echo "check-kernel: $ARCH needs its build folder" >&2; exit 2; }
+    TBUILD=$(cd "$3" && pwd)
+fi
 CACHE=${UDOVOR_KERNEL_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/udovor-kernel}
-WORK=$BUILD/kernel-check
+WORK=$TBUILD/kernel-check
 # A whole run takes about three minutes; the cases are bounded by 900 s in
 # all, and a machine that hangs ends here.
 VM_BOUND=${UDOVOR_KERNEL_VM_BOUND:-1000}
@@ -22,19 +32,23 @@ VM_BOUND=${UDOVOR_KERNEL_VM_BOUND:-1000}
 T=${UDOVOR_KERNEL_TIME:-$(date +%s)}
 TZ_RULE='CET-1CEST,M3.5.0,M10.5.0/3'
 
-note() { echo "check-kernel: $*"; }
+note() { echo "check-kernel ($ARCH): $*"; }
 die() { echo "check-kernel: $*" >&2; exit 1; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
+. "$KDIR/arch.sh"
 . "$KDIR/kernel.sh"
 . "$KDIR/verdict.sh"
+arch_setup "$ARCH"
 
 GRAB=$BUILD/tools/grab/udovor-grab
 BOXSIM=$BUILD/boxsim/boxsim
 PLUGIN=$BUILD/udovor.so
 STREAMGEN=$BUILD/tools/udovor-streamgen
 FEEDER=$BUILD/tests/kernel/udovor-feeder
-for p in "$GRAB" "$BOXSIM" "$PLUGIN" "$STREAMGEN" "$FEEDER"; do
+# The machine's programs.
+VM_PROGRAMS=("$TBUILD/tools/grab/udovor-grab" "$TBUILD/boxsim/boxsim" "$TBUILD/udovor.so" "$TBUILD/tests/kernel/udovor-feeder")
+for p in "$GRAB" "$BOXSIM" "$PLUGIN" "$STREAMGEN" "$FEEDER" "${VM_PROGRAMS[@]}"; do
     [ -f "$p" ] || die "no $p (build first)"
 done
 
@@ -65,10 +79,12 @@ ref_root() {  # ref_root NAME STREAM: a box root whose demux is the stream file
     cp "$S/$2" "$r/root/dev/dvb/card0/demux0"
 }
 
+RUN=""  # the emulator for another CPU's programs
+
 ref_grab() {  # ref_grab NAME STREAM
     mkdir -p "$R/$1"
     local st=0
-    TZ=$TZ_RULE "$GRAB" --device "$S/$2" --clock "$T" --output "$R/$1/epg.dat" >"$R/$1/out.txt" 2>&1 || st=$?
+    TZ=$TZ_RULE $RUN "$GRAB" --device "$S/$2" --clock "$T" --output "$R/$1/epg.dat" >"$R/$1/out.txt" 2>&1 || st=$?
     echo "$st" >"$R/$1/status"
 }
 
@@ -76,33 +92,42 @@ ref_plugin() {  # ref_plugin NAME STREAM KEYS [GUIDE]
     ref_root "$1" "$2"
     [ -z "${4:-}" ] || cp "$4" "$R/$1/root/hdd/epg.dat"
     local st=0
-    TZ=$TZ_RULE "$BOXSIM" --root "$R/$1/root" --plugin "$PLUGIN" --clock "$T" --keys "$3" \
+    TZ=$TZ_RULE $RUN "$BOXSIM" --root "$R/$1/root" --plugin "$PLUGIN" --clock "$T" --keys "$3" \
         --trace "$R/$1/trace.jsonl" >"$R/$1/out.txt" 2>&1 || st=$?
     echo "$st" >"$R/$1/status"
     [ ! -f "$R/$1/root/hdd/epg.dat" ] || cp "$R/$1/root/hdd/epg.dat" "$R/$1/epg.dat"
 }
 
-ref_grab grab-demo demo.ts
-ref_plugin plugin-demo demo.ts "blue red green"
-ref_grab grab-nosum nosum.ts
-ref_plugin plugin-nosum nosum.ts "blue red green"
-ref_plugin plugin-notot notot.ts "ok" "$R/grab-demo/epg.dat"
+references() {
+    ref_grab grab-demo demo.ts
+    ref_plugin plugin-demo demo.ts "blue red green"
+    ref_grab grab-nosum nosum.ts
+    ref_plugin plugin-nosum nosum.ts "blue red green"
+    ref_plugin plugin-notot notot.ts "ok" "$R/grab-demo/epg.dat"
+}
+references
 [ -s "$R/grab-demo/epg.dat" ] && [ "$(cat "$R/grab-demo/status")" = 0 ] ||
     die "the grabber failed on the demo stream file itself: $(cat "$R/grab-demo/out.txt")"
 [ -s "$R/grab-nosum/epg.dat" ] || die "no guide from the stream without summaries"
+if [ -n "$EMU" ]; then
+    # The machine's programs on the same files, here under qemu-user: what
+    # they give must be what this machine's give, so that a case that fails
+    # in the machine points at the kernel path, not at the CPU.
+    R=$WORK/ref-$ARCH RUN=$EMU GRAB=${VM_PROGRAMS[0]} BOXSIM=${VM_PROGRAMS[1]} PLUGIN=${VM_PROGRAMS[2]} references
+    same_as_host "$WORK/ref" "$WORK/ref-$ARCH"
+fi
 
 # --- The machine's initramfs ---
 I=$WORK/initramfs
 mkdir -p "$I"/{bin,lib/modules,opt/udovor,streams,prev,hdd,var/korvadel,var/tuxbox/config/enigma,proc,sys,dev,tmp,results}
-cp /bin/busybox "$I/bin/busybox"
-ldd "$I/bin/busybox" >/dev/null 2>&1 && die "/bin/busybox is not the static one (busybox-static)"
+arch_busybox "$I/bin/busybox"
 for m in "${MODULES[@]}"; do
     cp "$m" "$I/lib/modules/"
     basename "$m"
 done >"$I/lib/modules/order"
-for p in "$GRAB" "$BOXSIM" "$PLUGIN" "$FEEDER"; do
-    strip -o "$I/opt/udovor/$(basename "$p")" "$p"
-    ldd "$p" | awk '/=> \// { print $3 } /^\t\/lib/ { print $1 }'
+for p in "${VM_PROGRAMS[@]}"; do
+    ${KTOOLS}strip -o "$I/opt/udovor/$(basename "$p")" "$p"
+    arch_libs "$p"
 done | sort -u | while read -r lib; do
     mkdir -p "$I$(dirname "$lib")"
     cp -L "$lib" "$I$lib"
@@ -113,22 +138,18 @@ cp "$R/grab-demo/epg.dat" "$I/prev/listing.dat"
 settings /dev/dvb/adapter0/demux0 >"$I/var/korvadel/tivumo.conf"
 cp "$SRC/demo/live/services" "$I/var/tuxbox/config/enigma/services"
 : >"$I/var/tuxbox/config/enigma/timer.epl"
-printf 'T=%s\nTZ=%s\n' "$T" "$TZ_RULE" >"$I/env"
+printf 'T=%s\nTZ=%s\nRESULTS_DEV=%s\n' "$T" "$TZ_RULE" "$RESULTS_DEV" >"$I/env"
 cp "$KDIR/vm/init" "$I/init"
 cp "$KDIR/vm/cases.sh" "$I/cases.sh"
 chmod +x "$I/init"
 (cd "$I" && find . | cpio -o -H newc --quiet | gzip -1) >"$WORK/initramfs.cpio.gz"
 
 # --- The machine: TCG (the hosts' KVM cannot run this kernel), the
-# console on the first serial port, the results on the second ---
+# console on the first serial port, the results on a second port ---
 note "booting $KREL under qemu (TCG); console in $WORK/console.txt"
 vm_start=$(date +%s.%N)
 st=0
-timeout -s KILL "$VM_BOUND" qemu-system-x86_64 -accel tcg -cpu max -smp 2 -m 768 \
-    -display none -monitor none -no-reboot \
-    -kernel "$VMLINUX" -initrd "$WORK/initramfs.cpio.gz" \
-    -append "console=ttyS0 quiet panic=-1 loglevel=4" \
-    -serial "file:$WORK/console.txt" -serial "file:$WORK/results.bin" </dev/null || st=$?
+arch_boot "$WORK/initramfs.cpio.gz" "$WORK/console.txt" "$WORK/results.bin" || st=$?
 vm_end=$(date +%s.%N)
 [ $st = 0 ] || { cat "$WORK/console.txt" >&2 || true; die "qemu ended with status $st (137: killed at the ${VM_BOUND} s bound)"; }
 grep '^udovor-vm:' "$WORK/console.txt" || true
@@ -140,8 +161,8 @@ gzip -dc <"$WORK/results.bin" 2>/dev/null | tar -xf - -C "$WORK/vm" 2>/dev/null 
 verdict "$WORK/vm" "$R"
 figures "$WORK/vm" $(($(stat -c %s "$S/demo.ts") / 188))
 ended=$(date +%s.%N)
-awk -v s="$started" -v v0="$vm_start" -v v1="$vm_end" -v e="$ended" \
+awk -v arch="$ARCH" -v s="$started" -v v0="$vm_start" -v v1="$vm_end" -v e="$ended" \
     -v boot="$(cat "$WORK/vm/boot-seconds")" -v inside="$(cat "$WORK/vm/end-seconds")" 'BEGIN {
-    printf "check-kernel: boot to init %.1f s, machine %.1f s (inside %.1f s), whole run %.1f s\n",
+    printf "check-kernel (%s): boot to init %.1f s, machine %.1f s (inside %.1f s), whole run %.1f s\n", arch,
         boot, v1 - v0, inside, e - s }'
 verdict_summary
