@@ -74,7 +74,7 @@ arch_boot() {  # arch_boot INITRD CONSOLE RESULTS: the machine, bounded
         ;;
     armhf)
         # highmem=off: a kernel without LPAE reaches no device above 4 GiB.
-        cmd=(qemu-system-arm -M virt,highmem=off -accel tcg -cpu cortex-a15 -smp 2 -m 768
+        cmd=(qemu-system-arm -M virt,highmem=off -accel tcg -cpu cortex-a15 -smp 1 -m 768
              -kernel "$VMLINUX" -initrd "$1" -append "console=ttyAMA0 quiet panic=-1 loglevel=4"
              -serial "file:$2"
              -device virtio-serial-device -chardev "file,id=results,path=$3"
