@@ -29,7 +29,11 @@ WORK=$TBUILD/kernel-check
 VM_BOUND=${UDOVOR_KERNEL_VM_BOUND:-1000}
 # The box's clock and zone, the same here and in the machine. The zone is
 # a POSIX rule, so that the machine needs no zone files.
-T=${UDOVOR_KERNEL_TIME:-$(date +%s)}
+# The middle of a five-minute slot: the demo's events begin and end on
+# whole five minutes, so none ends while a case runs (an event that ends
+# during the capture is rightly left out, and the guide would differ from
+# the file's by chance).
+T=${UDOVOR_KERNEL_TIME:-$(($(date +%s) / 300 * 300 + 150))}
 TZ_RULE='CET-1CEST,M3.5.0,M10.5.0/3'
 
 note() { echo "check-kernel ($ARCH): $*"; }
