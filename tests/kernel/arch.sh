@@ -74,6 +74,9 @@ arch_boot() {  # arch_boot INITRD CONSOLE RESULTS: the machine, bounded
         ;;
     armhf)
         # highmem=off: a kernel without LPAE reaches no device above 4 GiB.
+        # One CPU: when this machine is busy, the feeder and the reader
+        # stall together, as on a box, instead of the feeder running on
+        # while the reader's CPU waits (a lost section the box would not see).
         cmd=(qemu-system-arm -M virt,highmem=off -accel tcg -cpu cortex-a15 -smp 1 -m 768
              -kernel "$VMLINUX" -initrd "$1" -append "console=ttyAMA0 quiet panic=-1 loglevel=4"
              -serial "file:$2"
