@@ -4,6 +4,7 @@
 
 #include "capture/demux.h"
 #include "capture/tot.h"
+#include "capture/totreading.h"
 #include "common/boxenv.h"
 #include "common/diagnostics.h"
 #include "common/settings.h"
@@ -14,19 +15,15 @@ int GetTransponderTime(long* timeOfChange, int* currentOffset, int* nextOffset)
     char device[kTextSize];
     CopyText(device, ReadINIValue("dvbDevice", "/dev/dvb/card0/demux0"), sizeof device);
 
-    int handle = DemuxOpen(device);
-    if (handle < 0) {
+    uint8_t section[kMaxSectionSize];
+    TotReading read = ReadTotSection(device, section, OnFilterFailure::kReadOn);
+    if (!read.opened) {
         myerror("Cannot open DEMUX DEVICE for T. Time: ", device);
         return -1;
     }
-    SectionFilter f = MakeSectionFilter(kTotPid, kTotTableId);
-    if (DemuxSetFilter(handle, &f) < 0)
+    if (!read.filtered)
         myerror("DMX SET FILTER:");  // not fatal here: the read tells
-
-    uint8_t section[kMaxSectionSize + 2];
-    int n = DemuxReadOne(handle, section, kMaxSectionSize);
-    DemuxStop(handle);
-    DemuxClose(handle);
+    const int n = read.length;
     if (n <= 0) {
         myerror("Error while reading Time Offset Table");
         return -1;
