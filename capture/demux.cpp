@@ -22,19 +22,19 @@ DemuxSource* Source(int handle)
     return g_open[handle].get();
 }
 
-std::unique_ptr<DemuxSource> OpenSource(const char* path)
+std::unique_ptr<DemuxSource> OpenSource(const char* path, CaptureReporter& reporter)
 {
     if (g_opener)
         return g_opener(path);
     struct stat st;
     if (stat(BoxPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return OpenRecordedStream(path);
+        return OpenRecordedStream(path, reporter);
     return OpenDvbDemux(path);
 }
 
 }  // namespace
 
-int DemuxOpen(const char* path)
+int DemuxOpen(const char* path, CaptureReporter& reporter)
 {
     if (!path || !*path)
         return -1;
@@ -44,7 +44,7 @@ int DemuxOpen(const char* path)
             handle = i;
     if (handle < 0)
         return -1;
-    std::unique_ptr<DemuxSource> source = OpenSource(path);
+    std::unique_ptr<DemuxSource> source = OpenSource(path, reporter);
     if (!source)
         return -1;
     g_open[handle] = std::move(source);
@@ -73,11 +73,15 @@ int DemuxRead(int handle, uint8_t* buf, size_t size)
     return s->Read(buf, size);
 }
 
-int DemuxReadOne(int handle, uint8_t* buf, size_t size)
+int DemuxReadOne(int handle, uint8_t* buf, size_t size, SectionCheck check)
 {
-    int n = DemuxRead(handle, buf, size);
+    auto read = [&] {
+        int n = DemuxRead(handle, buf, size);
+        return n > 0 && check && !check(buf, static_cast<size_t>(n)) ? kDemuxLostSections : n;
+    };
+    int n = read();
     for (int lost = 0; n == kDemuxLostSections && lost < kMaxLostReports; ++lost)
-        n = DemuxRead(handle, buf, size);
+        n = read();
     return n;
 }
 

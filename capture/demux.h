@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "capture/capture_reporter.h"
 #include "capture/section_filter.h"
 
 // The largest section a read delivers.
@@ -45,14 +46,18 @@ public:
 };
 
 // Opens the device read-write: a handle, or -1. A recorded stream that is
-// not a transport stream is refused here with an error box.
-int DemuxOpen(const char* path);
+// not a transport stream is refused here, with an error to the reporter;
+// its later errors go there too, so the reporter outlives the handle.
+int DemuxOpen(const char* path, CaptureReporter& reporter);
 int DemuxSetFilter(int handle, const SectionFilter* f);
 int DemuxStop(int handle);
 int DemuxRead(int handle, uint8_t* buf, size_t size);
+// A check of a whole section as read; false: the section is damaged.
+using SectionCheck = bool (*)(const uint8_t* section, size_t length);
 // DemuxRead for a table of one section: up to kMaxLostReports reports of
-// lost sections are passed over.
-int DemuxReadOne(int handle, uint8_t* buf, size_t size);
+// lost sections are passed over. With a check, a section that fails it
+// counts as such a report: it is read again, as a lost one is.
+int DemuxReadOne(int handle, uint8_t* buf, size_t size, SectionCheck check = nullptr);
 int DemuxClose(int handle);
 
 // Tests: every DemuxOpen asks this opener instead of the devices (a null

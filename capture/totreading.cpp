@@ -1,12 +1,14 @@
 #include "capture/totreading.h"
 
+#include "capture/crc32.h"
 #include "capture/demux.h"
 #include "capture/tot.h"
 
-TotReading ReadTotSection(const char* device, uint8_t* section, OnFilterFailure onFilterFailure)
+TotReading ReadTotSection(const char* device, uint8_t* section, OnFilterFailure onFilterFailure,
+                          CaptureReporter& reporter)
 {
     TotReading r;
-    int handle = DemuxOpen(device);
+    int handle = DemuxOpen(device, reporter);
     if (handle < 0)
         return r;
     r.opened = true;
@@ -16,7 +18,7 @@ TotReading ReadTotSection(const char* device, uint8_t* section, OnFilterFailure 
         DemuxClose(handle);
         return r;
     }
-    r.length = DemuxReadOne(handle, section, kMaxSectionSize);
+    r.length = DemuxReadOne(handle, section, kMaxSectionSize, SectionCrcOk);
     DemuxStop(handle);
     DemuxClose(handle);
     return r;

@@ -1,12 +1,14 @@
 // One reading of the Time Offset Table on a demux device: open, filter on
-// its PID and table, one section (reports of lost sections passed over),
-// stop, close. The capture, the listing's transponder time and the
+// its PID and table, one section (reports of lost sections passed over, and
+// a section that fails its CRC_32 read again as such a report), stop, close. The capture, the listing's transponder time and the
 // grabber's clock read the TOT through here and each says in its own words
 // what failed.
 #ifndef UDOVOR_CAPTURE_TOTREADING_H
 #define UDOVOR_CAPTURE_TOTREADING_H
 
 #include <cstdint>
+
+#include "capture/capture_reporter.h"
 
 struct TotReading {
     bool opened = false;    // the device could be opened
@@ -18,7 +20,9 @@ struct TotReading {
 // on (the read then tells).
 enum class OnFilterFailure { kGiveUp, kReadOn };
 
-// section has room for kMaxSectionSize bytes (capture/demux.h).
-TotReading ReadTotSection(const char* device, uint8_t* section, OnFilterFailure onFilterFailure);
+// section has room for kMaxSectionSize bytes (capture/demux.h). The demux
+// layer's own errors go to reporter.
+TotReading ReadTotSection(const char* device, uint8_t* section, OnFilterFailure onFilterFailure,
+                          CaptureReporter& reporter);
 
 #endif

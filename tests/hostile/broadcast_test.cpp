@@ -11,7 +11,9 @@
 #include "viewer/epgreader.h"
 #include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
+#include "tests/support/harness.h"
 #include "tests/capture/tspack.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
@@ -85,7 +87,7 @@ TEST_F(HostileBroadcast, ASummaryWhoseReplayListRunsPastItsEnd)
     EXPECT_TRUE(Go().empty());
     const std::string guide = root.read("/hdd/epg.dat");
     EXPECT_NE(guide, kOldGuide);
-    EXPECT_EQ(Count(guide, "\nR "), 1u) << guide;  // only the replay wholly inside
+    EXPECT_EQ(Count(guide, std::string("\n") + kEpgTagReplay + ' '), 1u) << guide;  // only the replay wholly inside
 }
 
 TEST_F(HostileBroadcast, OneHundredAndFiftyChannelRecordsAreRefused)
@@ -108,6 +110,7 @@ TEST_F(HostileBroadcast, TotDescriptorClaimingMoreThanTheSectionWithAWholeEntry)
     // The entry is inside; the descriptor claims 255 bytes: the entry is used.
     Bytes tot = sect::Tot(kNow, sect::LtoDescriptor({Italy()}));
     tot[11] = 0xFF;
+    sect::FixCrc(tot);
     AddRest(tot);
     EXPECT_TRUE(Go().empty());
     EXPECT_NE(root.read("/hdd/epg.dat"), kOldGuide);
@@ -118,6 +121,7 @@ TEST_F(HostileBroadcast, TotLoopLengthClaimingMoreThanTheSection)
     Bytes tot = sect::Tot(kNow, sect::LtoDescriptor({Italy()}));
     tot[8] = 0xFF;
     tot[9] = 0xFF;
+    sect::FixCrc(tot);
     AddRest(tot);
     EXPECT_TRUE(Go().empty());
     EXPECT_NE(root.read("/hdd/epg.dat"), kOldGuide);
@@ -128,6 +132,7 @@ TEST_F(HostileBroadcast, TotDescriptorWhoseEntryRunsIntoTheCrc)
     // Eight bytes of an entry; the descriptor claims all 13: no usable entry.
     Bytes tot = sect::Tot(kNow, sect::Descriptor(0x58, Bytes(8, 'I')));
     tot[11] = 13;
+    sect::FixCrc(tot);
     AddRest(tot);
     EXPECT_EQ(Go(), std::vector<std::string>{"Error GetTimeOffset"});
     EXPECT_EQ(root.read("/hdd/epg.dat"), kOldGuide);

@@ -10,6 +10,8 @@
 #       programs of ARM_BUILD (a cross build) in the machine; they are first
 #       run on the stream files under qemu-user, and must give there what
 #       BUILD_DIR's give.
+#   UDOVOR_KERNEL_ONLY=stalled  only the busy reader's cases (stalled.sh)
+#   UDOVOR_KERNEL_PROBE=1       and the stall each table survives
 # Downloads are kept in ${UDOVOR_KERNEL_CACHE:-${XDG_CACHE_HOME:-~/.cache}/udovor-kernel}.
 set -euo pipefail
 
@@ -44,15 +46,20 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 . "$KDIR/kernel.sh"
 . "$KDIR/verdict.sh"
 arch_setup "$ARCH"
+. "$KDIR/stalled.sh"
+ONLY=${UDOVOR_KERNEL_ONLY:-}
+PROBE=${UDOVOR_KERNEL_PROBE:-0}
+case "$ONLY" in "" | stalled) ;; *) die "UDOVOR_KERNEL_ONLY: only 'stalled' is known" ;; esac
 
 GRAB=$BUILD/tools/grab/udovor-grab
 BOXSIM=$BUILD/boxsim/boxsim
 PLUGIN=$BUILD/udovor.so
 STREAMGEN=$BUILD/tools/udovor-streamgen
 FEEDER=$BUILD/tests/kernel/udovor-feeder
+STALL=$BUILD/tests/kernel/udovor-stall
 # The machine's programs.
-VM_PROGRAMS=("$TBUILD/tools/grab/udovor-grab" "$TBUILD/boxsim/boxsim" "$TBUILD/udovor.so" "$TBUILD/tests/kernel/udovor-feeder")
-for p in "$GRAB" "$BOXSIM" "$PLUGIN" "$STREAMGEN" "$FEEDER" "${VM_PROGRAMS[@]}"; do
+VM_PROGRAMS=("$TBUILD/tools/grab/udovor-grab" "$TBUILD/boxsim/boxsim" "$TBUILD/udovor.so" "$TBUILD/tests/kernel/udovor-feeder" "$TBUILD/tests/kernel/udovor-stall")
+for p in "$GRAB" "$BOXSIM" "$PLUGIN" "$STREAMGEN" "$FEEDER" "$STALL" "${VM_PROGRAMS[@]}"; do
     [ -f "$p" ] || die "no $p (build first)"
 done
 
@@ -142,9 +149,10 @@ cp "$R/grab-demo/epg.dat" "$I/prev/listing.dat"
 settings /dev/dvb/adapter0/demux0 >"$I/var/korvadel/tivumo.conf"
 cp "$SRC/demo/live/services" "$I/var/tuxbox/config/enigma/services"
 : >"$I/var/tuxbox/config/enigma/timer.epl"
-printf 'T=%s\nTZ=%s\nRESULTS_DEV=%s\n' "$T" "$TZ_RULE" "$RESULTS_DEV" >"$I/env"
+printf 'T=%s\nTZ=%s\nRESULTS_DEV=%s\nONLY=%s\nPROBE=%s\n' "$T" "$TZ_RULE" "$RESULTS_DEV" "$ONLY" "$PROBE" >"$I/env"
 cp "$KDIR/vm/init" "$I/init"
 cp "$KDIR/vm/cases.sh" "$I/cases.sh"
+cp "$KDIR/vm/stalled.sh" "$I/stalled.sh"
 chmod +x "$I/init"
 (cd "$I" && find . | cpio -o -H newc --quiet | gzip -1) >"$WORK/initramfs.cpio.gz"
 
@@ -162,8 +170,10 @@ gzip -dc <"$WORK/results.bin" 2>/dev/null | tar -xf - -C "$WORK/vm" 2>/dev/null 
 [ -f "$WORK/vm/end-seconds" ] || { cat "$WORK/console.txt" >&2; die "no results came out of the machine"; }
 [ ! -f "$WORK/vm/no-adapter" ] || { cat "$WORK/console.txt" >&2; die "the test adapter did not come up"; }
 
-verdict "$WORK/vm" "$R"
-figures "$WORK/vm" $(($(stat -c %s "$S/demo.ts") / 188))
+[ -n "$ONLY" ] || verdict "$WORK/vm" "$R"
+verdict_stalled "$WORK/vm" "$R"
+[ -n "$ONLY" ] || figures "$WORK/vm" $(($(stat -c %s "$S/demo.ts") / 188))
+figures_stalled "$WORK/vm"
 ended=$(date +%s.%N)
 awk -v arch="$ARCH" -v s="$started" -v v0="$vm_start" -v v1="$vm_end" -v e="$ended" \
     -v boot="$(cat "$WORK/vm/boot-seconds")" -v inside="$(cat "$WORK/vm/end-seconds")" 'BEGIN {

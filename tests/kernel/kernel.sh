@@ -92,8 +92,8 @@ kernel_prepare() {
     module_add "$work/module/udovor_dvbsim.ko"
 }
 
+# objcopy cannot write its output to a pipe: through a file.
 module_depends() {
-    # Through a file: the cross objcopy writes nothing to a pipe.
     local t
     t=$(mktemp)
     ${KTOOLS}objcopy -O binary --only-section=.modinfo "$1" "$t" 2>/dev/null

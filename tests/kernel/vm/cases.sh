@@ -79,6 +79,12 @@ begin() {
     echo "udovor-vm: case $1"
 }
 
+# UDOVOR_KERNEL_ONLY=stalled: the busy reader's cases alone.
+if [ "${ONLY:-}" = stalled ]; then
+    . /stalled.sh
+    exit 0
+fi
+
 # --- The demo broadcast at a steady pace ---
 begin grab-steady
 feed grab-steady demo.ts
@@ -191,3 +197,6 @@ plugin plugin-notot 60 "ok"
 run_wait plugin-notot
 unfeed
 rm -f /hdd/epg.dat
+
+# --- A busy reader, stopped now and then (stalled.sh) ---
+. /stalled.sh

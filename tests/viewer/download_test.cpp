@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "viewer/epgreader.h"
 #include "capture/epgwriter.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/tspack.h"
+#include "tests/support/guidetext.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -22,22 +25,41 @@ std::string Padded(const std::string& title)
 // What the standard broadcast gives.
 std::string StandardFile(bool themes = true, bool summaries = true)
 {
-    std::string s = themes ? "Drama" : "";
-    std::string f;
-    f += "GC 3600\nGN 7200\nGT 1711846800\n";
-    f += "C 301 Uno\n";
-    f += "E 1 1710122400 3600\nT " + Padded("Night") + "\nX 1710126000\nS " + s + "\nL 60\ne\n";
-    f += "E 4 1710097200 3600\nT " + Padded("Film") + "\nX 1710100800\nS " + s + "\nL 60\n";
-    if (summaries)
-        f += "D A film in two lines\nR Due Canale  5/04/2024 19:30 - VM - ST\n";
-    f += "e\nc\n";
-    f += "C 302 Due Canale\n";
-    f += "E 0 1710061200 7200\nT " + Padded("Running") + "\nX 1710064800\nS " + s + "\nL 120\ne\n";
-    f += "E 1 1710068400 3600\nT " + Padded("News") + "\nX 1710072000\nS " + s + "\nL 60\n";
-    if (summaries)
-        f += "D Today's news\n";
-    f += "e\nc\n";
-    return f;
+    const char* s = themes ? "Drama" : "";
+    auto event = [s](int sequence, int start, int duration, const std::string& title) {
+        EpgEventOut e;
+        e.sequence = sequence;
+        e.start = start;
+        e.duration = duration;
+        e.localStart = start + 3600;
+        e.title = title.c_str();
+        e.theme = s;
+        return e;
+    };
+    const std::string night = Padded("Night"), film = Padded("Film"), running = Padded("Running"),
+                      news = Padded("News");
+    EpgReplayOut replay;
+    replay.channel = "Due Canale";
+    replay.day = 5;
+    replay.month = 4;
+    replay.year = 2024;
+    replay.hour = 19;
+    replay.minute = 30;
+    replay.vm = true;
+    replay.subtitles = true;
+    EpgEventOut filmEvent = event(4, 1710097200, 3600, film);
+    EpgEventOut newsEvent = event(1, 1710068400, 3600, news);
+    if (summaries) {
+        filmEvent.summary = "A film in two lines";
+        filmEvent.replays = &replay;
+        filmEvent.replayCount = 1;
+        newsEvent.summary = "Today's news";
+    }
+    GuideText guide;
+    guide.Header(3600, 7200, 1711846800);
+    guide.Channel("301", "Uno").Event(event(1, 1710122400, 3600, night)).Event(filmEvent);
+    guide.Channel("302", "Due Canale").Event(event(0, 1710061200, 7200, running)).Event(newsEvent);
+    return guide.str();
 }
 
 class Download : public CaptureTest {
@@ -167,6 +189,64 @@ TEST_F(Download, FullCaptureInItsOrder)
     EXPECT_EQ(fake.stops, 5);
     EXPECT_EQ(fake.closes, 5);
 }
+
+// A box whose clock does not run starts in 1970: it takes the whole
+// correction from the TOT and writes the guide a box with the right clock
+// writes, but for what goes by the box's own clock: the two offsets carry
+// the correction and each event's box time (E) is that much earlier; the
+// provider's times and the replay dates, which people read, are the same.
+// A TOT damaged in its date, its time, its offset or its CRC, read before
+// the good one, moves nothing.
+struct ClockCase {
+    const char* name;
+    bool in1970;
+    size_t damaged;  // the byte flipped in a first TOT; 0: none
+};
+
+class DownloadClock : public Download, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(DownloadClock, GivesTheRightGuide)
+{
+    const long k1970 = kNow % 86400;  // 1970-01-01 at the same time of day
+    const long correction = kNow - k1970;
+    const ClockCase& c = GetParam();
+    if (c.damaged) {
+        Bytes tot = sect::Tot(kNow, sect::LtoDescriptor({Italy()}));
+        tot[c.damaged < tot.size() ? c.damaged : tot.size() - 1] ^= 0x12;
+        fake.AddSection(kTotPid, tot);
+    }
+    AddAll();
+    if (c.in1970)
+        root.setClock(k1970);
+    ScriptedRun run;
+    Go(run);
+    EXPECT_TRUE(run.boxes().empty());
+    std::istringstream standard(StandardFile());
+    std::string want, line;
+    while (std::getline(standard, line)) {
+        std::istringstream fields(line);
+        std::string tag;
+        long a = 0, b = 0;
+        fields >> tag >> a >> b;
+        if (c.in1970 && (tag == "GC" || tag == "GN"))
+            line = tag + " " + std::to_string(a + correction);
+        if (c.in1970 && tag == "E")
+            line = tag + " " + std::to_string(a) + " " + std::to_string(b - correction) + line.substr(line.rfind(' '));
+        want += line + "\n";
+    }
+    EXPECT_EQ(root.read(kEpg), want);
+}
+
+const ClockCase kClockCases[] = {
+    {"In1970", true, 0},
+    {"DamagedDate", false, 3},         {"DamagedTime", false, 5},
+    {"DamagedOffset", false, 16},      {"DamagedCrc", false, 99},
+    {"In1970DamagedDate", true, 3},    {"In1970DamagedTime", true, 5},
+    {"In1970DamagedOffset", true, 16}, {"In1970DamagedCrc", true, 99},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tot, DownloadClock, ::testing::ValuesIn(kClockCases),
+                         [](const ::testing::TestParamInfo<ClockCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Download, SwitchesLeaveOutThemesOrSummaries)
 {
@@ -331,7 +411,7 @@ TEST_F(Download, FromARecordedStream)
 TEST_F(Download, FromAFileThatIsNoStream)
 {
     SetDemuxOpenerForTests(DemuxOpener());
-    root.write("/dev/dvb/card0/demux0", "GC 0\nthis is a guide, not a stream\n");
+    root.write("/dev/dvb/card0/demux0", std::string(kEpgCurrentOffset) + "0\nthis is a guide, not a stream\n");
     ScriptedRun run;
     Go(run);
     EXPECT_EQ(BoxTexts(run), (std::vector<std::string>{"Not a transport stream: /dev/dvb/card0/demux0",
@@ -420,7 +500,23 @@ TEST_F(Download, NothingCapturedKeepsTheEarlierGuide)
             EXPECT_EQ(texts.back(), "Saving data...");  // the writer never ran
         } else {
             EXPECT_TRUE(run.boxes().empty());
-            EXPECT_EQ(root.read(kEpg), "GC 3600\nGN 7200\nGT 1711846800\n");
+            EXPECT_EQ(root.read(kEpg), GuideText().Header(3600, 7200, 1711846800).str());
         }
     }
+}
+
+TEST_F(Download, StatusTexts)
+{
+    ScriptedRun run;
+    run.run([&] {
+        EPGReader r;
+        r.statusmsg("Writing Chan:", 12);
+        EXPECT_EQ(r.statusLabel()->getText(), "Writing Chan:12");
+        r.statusmsg(nullptr);
+        EXPECT_EQ(r.statusLabel()->getText(), "");
+        r.statusmsg("%s%n");  // a text, never a format
+        EXPECT_EQ(r.statusLabel()->getText(), "%s%n");
+        r.statusmsg("%d", -5);
+        EXPECT_EQ(r.statusLabel()->getText(), "%d-5");
+    });
 }
