@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/capture_reporter.h"
 #include "capture/demux.h"
 #include "capture/filter_buffer.h"
 #include "capture/mhw_channels.h"
@@ -99,9 +100,19 @@ const Table kTables[] = {
     {"summaries", kSummaryPid, kSummaryTableId},
 };
 
+// The demux layer's errors on standard error.
+class StderrReporter : public CaptureReporter {
+    void ShowError(const ReportText& t) override
+    {
+        fprintf(stderr, "udovor-stall: %s%s%s\n", t.text ? t.text : "", t.detail ? " " : "", t.detail ? t.detail : "");
+    }
+    void ShowLog(const ReportText&) override {}
+};
+
 int OpenFilter(const char* device, const Table& t)
 {
-    int h = DemuxOpen(device);
+    static StderrReporter reporter;
+    int h = DemuxOpen(device, reporter);
     if (h < 0)
         return -1;
     SectionFilter f = MakeSectionFilter(t.pid, t.tableId);
