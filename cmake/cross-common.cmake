@@ -1,5 +1,5 @@
 # Shared part of the cross toolchain files. The including file sets
-#   UDOVOR_CROSS_ARCH     Debian architecture name (s390x, i386)
+#   UDOVOR_CROSS_ARCH     Debian architecture name (s390x, i386, armhf)
 #   UDOVOR_CROSS_TRIPLET  compiler prefix (s390x-linux-gnu, i686-linux-gnu)
 #   UDOVOR_CROSS_MULTIARCH  library directory name (s390x-linux-gnu, i386-linux-gnu)
 #   UDOVOR_CROSS_LOADER   the target's dynamic loader, relative to /usr/<triplet>

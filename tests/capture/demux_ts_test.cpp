@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "capture/demux.h"
@@ -92,6 +94,22 @@ TEST_F(Replay, EveryOpenStartsAtTheBeginning)
         EXPECT_EQ(Next(h), Section(0x90, 46, 2));
         DemuxClose(h);
     }
+}
+
+// A recording past 2 GiB, as a box's hard disk holds them, also on a 32-bit
+// CPU. Sparse: the broadcast at its start, a hole after it.
+TEST_F(Replay, ARecordingPastTwoGibibytesOpens)
+{
+    const Bytes a = Section(0x90, 46, 1);
+    tspack::Stream ts;
+    ts.Sections(0xD3, {a});
+    Write(ts.bytes);
+    // The 64-bit call whatever the build's off_t: the file must be made.
+    const off64_t size = ((off64_t{1} << 31) / 188 + 2) * 188;
+    ASSERT_EQ(truncate64(root.path(kDevice).c_str(), size), 0);
+    int h = Open(0xD3, 0x90);
+    EXPECT_EQ(Next(h), a);
+    DemuxClose(h);
 }
 
 TEST_F(Replay, APassWithoutAMatchFailsAtOnce)

@@ -1,38 +1,49 @@
-# Sourced by check.sh: Debian's current kernel, unpacked (never installed),
-# our test adapter module built against its headers, and the bootable ELF.
+# Sourced by check.sh after arch.sh: Debian's current kernel for KARCH,
+# unpacked (never installed), our test adapter module built against its
+# headers (with Debian's cross compiler for another architecture), and the
+# image qemu boots.
 #   kernel_prepare CACHE WORK  sets KROOT, KREL, VMLINUX and MODULES (the .ko
 #                              files in load order)
 
 # Installing the header packages would pull a newer linux-libc-dev, the
 # package that holds the linux/dvb headers we compile against: unpack only.
 kernel_prepare() {
-    local cache=$1 work=$2 abi kbuild p deb
-    abi=$(apt-cache depends linux-image-amd64 2>/dev/null |
-          sed -n 's/^ *Depends: linux-image-\(.*\)-amd64$/\1/p' | head -n 1)
+    local cache=$1 work=$2 abi kbuild p deb meta=linux-image-$KFLAVOUR:$KARCH
+    if [ "$KARCH" != "$(dpkg --print-architecture)" ] &&
+        ! dpkg --print-foreign-architectures | grep -qx "$KARCH"; then
+        note "adding architecture $KARCH (package lists only; nothing of $KARCH is installed)"
+        as_root dpkg --add-architecture "$KARCH"
+        as_root apt-get update -qq
+    fi
+    abi=$(apt-cache depends "$meta" 2>/dev/null |
+          sed -n "s/^ *Depends: linux-image-\(.*\)-$KFLAVOUR\(:$KARCH\)\{0,1\}\$/\1/p" | head -n 1)
     if [ -z "$abi" ]; then
         as_root apt-get update -qq
-        abi=$(apt-cache depends linux-image-amd64 |
-              sed -n 's/^ *Depends: linux-image-\(.*\)-amd64$/\1/p' | head -n 1)
+        abi=$(apt-cache depends "$meta" |
+              sed -n "s/^ *Depends: linux-image-\(.*\)-$KFLAVOUR\(:$KARCH\)\{0,1\}\$/\1/p" | head -n 1)
     fi
-    [ -n "$abi" ] || die "no linux-image-amd64 in the package lists"
-    KREL=$abi-amd64
-    kbuild=$(apt-cache depends "linux-headers-$KREL" |
-             sed -n 's/^ *Depends: \(linux-kbuild-[0-9.]*\)$/\1/p' | head -n 1)
+    [ -n "$abi" ] || die "no $meta in the package lists"
+    KREL=$abi-$KFLAVOUR
+    # The kbuild tools (fixdep, modpost) run here: this machine's build of
+    # them, whatever the kernel's architecture.
+    kbuild=$(apt-cache depends "linux-headers-$KREL:$KARCH" |
+             sed -n 's/^ *Depends: \(linux-kbuild-[0-9.]*\)\(:[a-z0-9]*\)\{0,1\}$/\1/p' | head -n 1)
     [ -n "$kbuild" ] || die "cannot tell the kbuild package of linux-headers-$KREL"
 
     local dir=$cache/$KREL
-    # An older kernel's packages are not needed again.
-    find "$cache" -mindepth 1 -maxdepth 1 -type d ! -name "$KREL" -exec rm -rf {} +
+    # An older kernel's packages are not needed again (the other
+    # architectures' kernels stay).
+    find "$cache" -mindepth 1 -maxdepth 1 -type d -name "*-$KFLAVOUR" ! -name "$KREL" -exec rm -rf {} +
     mkdir -p "$dir/debs"
     KROOT=$dir/root
     if [ ! -f "$dir/unpacked" ]; then
-        for p in "linux-image-$KREL" "linux-headers-$KREL" "linux-headers-$abi-common" "$kbuild"; do
-            if ! ls "$dir/debs/${p}_"*.deb >/dev/null 2>&1; then
+        for p in "linux-image-$KREL:$KARCH" "linux-headers-$KREL:$KARCH" "linux-headers-$abi-common" "$kbuild"; do
+            if ! ls "$dir/debs/${p%:*}_"*.deb >/dev/null 2>&1; then
                 note "downloading $p"
                 # apt's sandbox user may not write here: that is only a warning.
                 (cd "$dir/debs" && apt-get download -q "$p" 2>&1 | grep -v '^W: Download is performed unsandboxed' >&2) ||
                     die "apt-get download $p failed"
-                ls "$dir/debs/${p}_"*.deb >/dev/null 2>&1 || die "apt-get download $p gave no file"
+                ls "$dir/debs/${p%:*}_"*.deb >/dev/null 2>&1 || die "apt-get download $p gave no file"
             fi
         done
         rm -rf "$KROOT"
@@ -46,10 +57,12 @@ kernel_prepare() {
         touch "$dir/unpacked"
     fi
 
-    # The ELF inside the compressed image boots through its PVH entry,
-    # seconds faster than the bzImage under emulation.
     VMLINUX=$dir/vmlinux
-    if [ ! -s "$VMLINUX" ]; then
+    if [ "$KARCH" != amd64 ]; then
+        VMLINUX=$KROOT/boot/vmlinuz-$KREL
+    elif [ ! -s "$VMLINUX" ]; then
+        # The ELF inside the compressed image boots through its PVH entry,
+        # seconds faster than the bzImage under emulation.
         local z=$KROOT/boot/vmlinuz-$KREL off
         off=$(LC_ALL=C grep -obUaP '\xfd7zXZ\x00' "$z" | head -n 1 | cut -d: -f1)
         [ -n "$off" ] || die "no xz stream in $z"
@@ -64,23 +77,28 @@ kernel_prepare() {
     rm -rf "$work/module"
     mkdir -p "$work/module"
     cp "$KDIR/module/udovor_dvbsim.c" "$KDIR/module/Kbuild" "$work/module/"
-    make -s -C "$KROOT/usr/src/linux-headers-$KREL" M="$work/module" modules \
+    make -s -C "$KROOT/usr/src/linux-headers-$KREL" M="$work/module" $KMAKE_ARGS modules \
         >"$work/module/build.log" 2>&1 || { cat "$work/module/build.log" >&2; die "the test module did not build"; }
     [ -f "$work/module/udovor_dvbsim.ko" ] || die "no udovor_dvbsim.ko"
 
     # Load order from each module's own .modinfo (the unpacked image has no
     # modules.dep).
     MODULES=()
+    for p in $KEXTRA_MODULES; do
+        deb=$(module_find "$p")
+        [ -n "$deb" ] || die "module $p not in the image"
+        module_add "$deb"
+    done
     module_add "$work/module/udovor_dvbsim.ko"
 }
 
 # objcopy cannot write its output to a pipe: through a file.
 module_depends() {
-    local info
-    info=$(mktemp)
-    objcopy -O binary --only-section=.modinfo "$1" "$info" 2>/dev/null
-    tr '\0' '\n' <"$info" | sed -n 's/^depends=//p' | tr ',' ' '
-    rm -f "$info"
+    local t
+    t=$(mktemp)
+    ${KTOOLS}objcopy -O binary --only-section=.modinfo "$1" "$t" 2>/dev/null
+    tr '\0' '\n' <"$t" | sed -n 's/^depends=//p' | tr ',' ' '
+    rm -f "$t"
 }
 
 module_find() {

@@ -128,6 +128,30 @@ verdict() {
     fi
 }
 
+# same_as_host REFS OTHER: the machine's programs on the stream files (under
+# qemu-user) against this machine's: the same status, guide and session.
+same_as_host() {
+    local a=$1 b=$2 c what
+    for c in grab-demo plugin-demo grab-nosum plugin-nosum plugin-notot; do
+        what=""
+        [ "$(status_of "$a/$c")" = "$(status_of "$b/$c")" ] || what="$what status $(status_of "$b/$c") for $(status_of "$a/$c");"
+        if [ -f "$a/$c/epg.dat" ] || [ -f "$b/$c/epg.dat" ]; then
+            same_file "$a/$c/epg.dat" "$b/$c/epg.dat" || what="$what guide differs;"
+        fi
+        if [ -f "$a/$c/trace.jsonl" ]; then
+            diff -q <(grep -v '"ev":"http"' "$a/$c/trace.jsonl") <(grep -v '"ev":"http"' "$b/$c/trace.jsonl" 2>/dev/null) >/dev/null ||
+                what="$what session differs;"
+        else
+            diff -q <(paths_out "$a/$c/out.txt") <(paths_out "$b/$c/out.txt") >/dev/null || what="$what output differs;"
+        fi
+        if [ -z "$what" ]; then
+            pass "file-$c" "the machine's programs on the file give what this machine's give"
+        else
+            fail "file-$c" "the machine's programs on the file:$what $(seen "$b/$c")"
+        fi
+    done
+}
+
 verdict_summary() {
     echo "check-kernel: $PASSED passed, $FAILED failed"
     [ "$FAILED" = 0 ]

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -107,6 +108,45 @@ std::vector<std::string> FilesEndingIn(const std::string& dir, const std::string
     return out;
 }
 
+bool IsElf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, 4) && std::string(magic, 4) == "\x7f" "ELF";
+}
+
+// The build tree for a shell on this machine when its programs are another
+// CPU's: the same folders, each file a link to the real one, each program a
+// script that starts it under the emulator, as the tests' own children are.
+bool MirrorThroughEmulator(const std::string& from, const std::string& to, const std::string& emulator)
+{
+    if (mkdir(to.c_str(), 0755) != 0)
+        return false;
+    DIR* d = opendir(from.c_str());
+    if (!d)
+        return false;
+    bool ok = true;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || name == "CMakeFiles" || name == "Testing")
+            continue;
+        const std::string src = from + "/" + name, dst = to + "/" + name;
+        struct stat st;
+        if (stat(src.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            ok = MirrorThroughEmulator(src, dst, emulator) && ok;
+        } else if ((st.st_mode & S_IXUSR) && S_ISREG(st.st_mode) && IsElf(src)) {
+            std::ofstream(dst) << "#!/bin/sh\nexec '" << emulator << "' '" << src << "' \"$@\"\n";
+            ok = chmod(dst.c_str(), 0755) == 0 && ok;
+        } else {
+            ok = symlink(src.c_str(), dst.c_str()) == 0 && ok;
+        }
+    }
+    closedir(d);
+    return ok;
+}
+
 class TempFolder {
 public:
     TempFolder()
@@ -145,12 +185,6 @@ TEST(Readme, BlocksAreFoundAsWritten)
 
 TEST(Readme, EveryCommandRunsVerbatim)
 {
-    if (const char* emulator = getenv("UDOVOR_TEST_EMULATOR"))
-        if (*emulator)
-            GTEST_SKIP() << "the README's commands run on the build machine";
-#ifdef UDOVOR_TOOL_NOT_BUILT
-    GTEST_SKIP() << UDOVOR_TOOL_NOT_BUILT " is not built here";
-#endif
     const std::string readme = ReadAll(std::string(UDOVOR_SOURCE_DIR) + "/README.md");
     ASSERT_FALSE(readme.empty());
     TempFolder dir;
@@ -169,7 +203,13 @@ TEST(Readme, EveryCommandRunsVerbatim)
          "clone", UDOVOR_SOURCE_DIR, clone},
         120000);
     ASSERT_EQ(copy.status, 0) << copy.out << copy.err;
-    ASSERT_EQ(symlink(UDOVOR_BINARY_DIR, (clone + "/build").c_str()), 0);
+    // `build` is this tree; under an emulator, a copy whose programs start
+    // through it.
+    const char* emulator = getenv("UDOVOR_TEST_EMULATOR");
+    if (emulator && *emulator)
+        ASSERT_TRUE(MirrorThroughEmulator(UDOVOR_BINARY_DIR, clone + "/build", emulator));
+    else
+        ASSERT_EQ(symlink(UDOVOR_BINARY_DIR, (clone + "/build").c_str()), 0);
 
     // One shell, as in the terminal of a person who follows the README: a
     // variable set in one block is there in the next. Each block tells its

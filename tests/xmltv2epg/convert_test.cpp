@@ -3,6 +3,7 @@
 // the failures that must leave the earlier file alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -361,15 +362,19 @@ TEST_F(ImportTest, CompressedInputAndStandardInput)
     ASSERT_EQ(last.status, 0) << last.err;
     const std::string expected = ReadAll(dir / "epg.dat");
     ASSERT_EQ(runProcess({"/bin/gzip", "-k", dir / "in.xml"}).status, 0);
+    // The shell starts the program: through the emulator, when the tests
+    // run under one.
+    const char* emulator = getenv("UDOVOR_TEST_EMULATOR");
+    const std::string program = (emulator && *emulator ? std::string(emulator) + " " : "") + XMLTV2EPG_PATH;
     struct Case {
         const char* what;
         std::string command;
     } cases[] = {
-        {"a .gz file", std::string(XMLTV2EPG_PATH) + " --tz UTC --clock " + std::to_string(kClock) + " -o " +
+        {"a .gz file", program + " --tz UTC --clock " + std::to_string(kClock) + " -o " +
                            (dir / "out.dat") + " " + (dir / "in.xml.gz")},
-        {"standard input", std::string(XMLTV2EPG_PATH) + " --tz UTC --clock " + std::to_string(kClock) + " -o " +
+        {"standard input", program + " --tz UTC --clock " + std::to_string(kClock) + " -o " +
                                (dir / "out.dat") + " - < " + (dir / "in.xml")},
-        {"gzip on standard input", std::string(XMLTV2EPG_PATH) + " --tz UTC --clock " + std::to_string(kClock) +
+        {"gzip on standard input", program + " --tz UTC --clock " + std::to_string(kClock) +
                                        " -o " + (dir / "out.dat") + " - < " + (dir / "in.xml.gz")},
     };
     for (const Case& c : cases) {

@@ -5,7 +5,7 @@
 #  - from the host's own architecture: the cross compilers (they bring the
 #    target's C and C++ libraries under /usr/<triplet>), qemu-user, cmake;
 #  - for each target: the target's builds of the libraries that the project
-#    links (libsigc++, googletest, ncurses), unpacked from Debian's packages
+#    links (libsigc++, googletest, ncurses, libxml2), unpacked from Debian's packages
 #    for that architecture into a private root, $CROSS_ROOT/<arch>.
 #
 # Why not install those libraries with apt as arch-qualified packages? Their
@@ -15,7 +15,7 @@
 # host are newer than any s390x version and apt refuses the install. Unpacked
 # into their own root, the target's libraries never touch the host's.
 #
-# usage: deps.sh ARCH...   (ARCH: s390x, i386)
+# usage: deps.sh ARCH...   (ARCH: s390x, i386, armhf)
 set -eu
 
 CROSS_ROOT=${CROSS_ROOT:-/opt/udovor-cross}
@@ -25,13 +25,15 @@ SUDO=""
 # The target's packages that the build needs, with the runtime libraries
 # behind the -dev packages (their dependencies are not resolved for us).
 TARGET_PKGS="libsigc++-2.0-dev libsigc++-2.0-0v5 libgtest-dev libgmock-dev
-  libncurses-dev libncurses6 libncursesw6 libtinfo6"
+  libncurses-dev libncurses6 libncursesw6 libtinfo6
+  libxml2-dev libxml2 libicu-dev libicu72 liblzma5 zlib1g"
 
 compiler_for() {
   case "$1" in
     s390x) echo g++-s390x-linux-gnu ;;
     i386)  echo g++-i686-linux-gnu ;;
-    *) echo "deps.sh: unknown architecture '$1' (s390x, i386)" >&2; exit 2 ;;
+    armhf) echo g++-arm-linux-gnueabihf ;;
+    *) echo "deps.sh: unknown architecture '$1' (s390x, i386, armhf)" >&2; exit 2 ;;
   esac
 }
 
@@ -39,6 +41,7 @@ multiarch_of() {
   case "$1" in
     s390x) echo s390x-linux-gnu ;;
     i386)  echo i386-linux-gnu ;;
+    armhf) echo arm-linux-gnueabihf ;;
   esac
 }
 

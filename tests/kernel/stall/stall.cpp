@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/capture_reporter.h"
 #include "capture/demux.h"
 #include "capture/filter_buffer.h"
 #include "capture/mhw_channels.h"
