@@ -149,7 +149,12 @@ cp "$R/grab-demo/epg.dat" "$I/prev/listing.dat"
 settings /dev/dvb/adapter0/demux0 >"$I/var/korvadel/tivumo.conf"
 cp "$SRC/demo/live/services" "$I/var/tuxbox/config/enigma/services"
 : >"$I/var/tuxbox/config/enigma/timer.epl"
-printf 'T=%s\nTZ=%s\nRESULTS_DEV=%s\nONLY=%s\nPROBE=%s\n' "$T" "$TZ_RULE" "$RESULTS_DEV" "$ONLY" "$PROBE" >"$I/env"
+# The busy reader at 20 Mbit/s asks more than one emulated 32-bit ARM CPU
+# reads under TCG (it falls behind with or without stalls); there the
+# stalls run at the demo's pace only.
+STALL_SPEEDS="fast demo"
+[ "$KARCH" = amd64 ] || STALL_SPEEDS=demo
+printf 'T=%s\nTZ=%s\nRESULTS_DEV=%s\nONLY=%s\nPROBE=%s\nSTALL_SPEEDS="%s"\n' "$T" "$TZ_RULE" "$RESULTS_DEV" "$ONLY" "$PROBE" "$STALL_SPEEDS" >"$I/env"
 cp "$KDIR/vm/init" "$I/init"
 cp "$KDIR/vm/cases.sh" "$I/cases.sh"
 cp "$KDIR/vm/stalled.sh" "$I/stalled.sh"

@@ -19,7 +19,7 @@ told_as_on_file() {
 
 verdict_stalled() {
     local V=$1 R=$2 name prog c ref held rate
-    for name in fast demo; do
+    for name in $STALL_SPEEDS; do
         for prog in grab plugin; do
             c=$prog-stalled-$name
             ref=$R/$prog-demo

@@ -33,6 +33,7 @@ unhold() {
 }
 
 for s in fast:10:100 demo:200:1000; do
+    case " $STALL_SPEEDS " in *" ${s%%:*} "*) ;; *) continue ;; esac
     name=${s%%:*}
     stop=${s#*:}
     every=${stop#*:}
