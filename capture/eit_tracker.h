@@ -1,0 +1,106 @@
+// Which sections of the event tables have come, and when a sub-table is
+// whole, the way the carousel says it (ETSI TS 101 211 4.1.4).
+//
+// A sub-table is one (service, original network, transport stream, table
+// id). A schedule table id is split into 32 segments of 8 section numbers;
+// it is complete when every segment up to last_section_number has its
+// sections from its first up to its segment_last_section_number (an empty
+// segment is sent as its first section alone). A service's schedule is
+// complete when every table id from the first of its kind up to
+// last_table_id is. Present/following is one segment of sections 0 and 1.
+// A new version_number restarts the sub-table: what the caller kept of it
+// is to be dropped.
+//
+// Broadcast faults handled here: a segment_last_section_number outside its
+// segment or past last_section_number is held to both; sections that are
+// not yet valid (current_next_indicator 0) are not counted.
+#ifndef UDOVOR_CAPTURE_EIT_TRACKER_H
+#define UDOVOR_CAPTURE_EIT_TRACKER_H
+
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "capture/eit.h"
+
+struct EitServiceKey {
+    uint16_t originalNetworkId = 0;
+    uint16_t transportStreamId = 0;
+    uint16_t serviceId = 0;
+    bool operator<(const EitServiceKey& o) const
+    {
+        return Packed() < o.Packed();
+    }
+    bool operator==(const EitServiceKey& o) const { return Packed() == o.Packed(); }
+    uint64_t Packed() const
+    {
+        return static_cast<uint64_t>(originalNetworkId) << 32 | static_cast<uint64_t>(transportStreamId) << 16 |
+               serviceId;
+    }
+};
+
+EitServiceKey ServiceKeyOf(const EitSection& s);
+
+// What Add made of a section.
+enum class EitAdded {
+    kNew,        // a section not seen before in this version: keep it
+    kRepeat,     // seen already
+    kRestarted,  // a new version: the sub-table begins again with this section
+    kNotValid,   // current_next_indicator 0: passed over
+};
+
+// One gap, for the closing report.
+struct EitMissing {
+    EitServiceKey service;
+    uint8_t tableId = 0;
+    int firstSection = -1;  // -1: the table id was never seen
+    int lastSection = -1;
+};
+
+class EitTracker {
+public:
+    EitAdded Add(const EitSection& s);
+
+    // Every sub-table seen complete, every table id a service's schedule
+    // announced seen; false before any section came.
+    bool Complete() const;
+    // Sections taken, and sections known to be wanted (at least one per
+    // segment and per announced table id): a share for progress.
+    long SectionsSeen() const;
+    long SectionsWanted() const;
+    int SubTables() const { return static_cast<int>(tables_.size()); }
+    // The gaps, in key order.
+    std::vector<EitMissing> Missing() const;
+
+private:
+    struct SubTable {
+        uint8_t version = 0;
+        uint8_t lastSection = 0;
+        std::bitset<256> seen;
+        uint8_t segmentLast[32] = {};
+        std::bitset<32> segmentKnown;
+        bool Complete() const;
+        long Wanted() const;
+        void Gaps(std::vector<std::pair<int, int>>* out) const;
+    };
+    // Per service and kind (schedule actual 0x50, other 0x60, p/f 0x4E,
+    // 0x4F): the last table id announced.
+    struct Kind {
+        uint8_t first = 0;
+        uint8_t lastTableId = 0;
+    };
+    static uint64_t KindKey(const EitServiceKey& k, uint8_t first)
+    {
+        return k.Packed() << 8 | first;
+    }
+
+    std::map<uint64_t, SubTable> tables_;  // KindKey of the table id itself
+    std::map<uint64_t, Kind> kinds_;
+};
+
+// One line for each gap: "service 1/2/3 table 0x51 sections 8-15".
+std::string DescribeMissing(const std::vector<EitMissing>& gaps, size_t maxLines);
+
+#endif
