@@ -29,9 +29,9 @@ const uint8_t kTableUtf8 = 0x15;
 const uint8_t kTableEncodingId = 0x1F;  // then encoding_type_id
 const uint8_t kFirstTextByte = 0x20;
 
-// Control codes, in the one-byte tables and as BMP characters.
-const uint32_t kEmphasisOn = 0x86;
-const uint32_t kEmphasisOff = 0x87;
+// Control codes, in the one-byte tables and as BMP characters: emphasis
+// on and off (0x86, 0x87) are dropped with every other one but the line
+// break.
 const uint32_t kLineBreak = 0x8A;
 const uint32_t kBmpControls = 0xE080;  // 0xE080-0xE09F mirror 0x80-0x9F
 const uint8_t kEuroByte = 0xA4;

@@ -83,9 +83,19 @@ std::string Show(T v)
     return std::to_string(static_cast<long long>(v));
 }
 
+const int64_t kAnnexCFirstMjd = 15079;  // 1900-03-01
+const int64_t kAnnexCLastMjd = 88127;   // 2100-02-28
+
+bool g_texts = true;
+
 std::string Text(DvbText& utf8, const std::string& raw)
 {
-    return utf8.Convert(raw);
+    return g_texts ? utf8.Convert(raw) : "";
+}
+
+std::string Their(const std::string& s)
+{
+    return g_texts ? Normalise(s) : "";
 }
 
 }  // namespace
@@ -168,7 +178,8 @@ bool DecodeEit(const uint8_t* section, size_t size, Eit* out)
                     r.items.emplace_back(S(x->items[i].description), S(x->items[i].item));
                 e.extendedEvents.push_back(r);
             } else if (d->type == kContentDescriptorTag) {
-                e.content.insert(e.content.end(), d->data, d->data + d->length);
+                // An odd byte at the end of a descriptor is no entry.
+                e.content.insert(e.content.end(), d->data, d->data + (d->length & ~1u));
             }
         }
         out->events.push_back(e);
@@ -213,8 +224,9 @@ bool DecodeSdt(const uint8_t* section, size_t size, Sdt* out)
     return true;
 }
 
-std::string Compare(const EitSection& ours, const Eit& theirs, DvbText& utf8)
+std::string Compare(const EitSection& ours, const Eit& theirs, DvbText& utf8, bool texts)
 {
+    g_texts = texts;
     DIFF("table_id", ours.header.tableId, theirs.tableId);
     DIFF("service_id", ours.header.extension, theirs.serviceId);
     DIFF("version_number", ours.header.version, theirs.version);
@@ -231,7 +243,10 @@ std::string Compare(const EitSection& ours, const Eit& theirs, DvbText& utf8)
         const Event& b = theirs.events[i];
         const std::string at = "event " + std::to_string(i) + " ";
         DIFF(at + "event_id", a.eventId, b.eventId);
-        if (a.startKnown)
+        // The date formulas of EN 300 468 annex C hold from 1900-03-01 to
+        // 2100-02-28 only; ours is exact beyond.
+        const int64_t mjd = a.start / 86400 + 40587 - (a.start % 86400 < 0 ? 1 : 0);
+        if (a.startKnown && mjd >= kAnnexCFirstMjd && mjd <= kAnnexCLastMjd)
             DIFF(at + "start_time", a.start, b.start);
         if (a.duration >= 0)
             DIFF(at + "duration", a.duration, static_cast<int32_t>(b.duration));
@@ -240,8 +255,8 @@ std::string Compare(const EitSection& ours, const Eit& theirs, DvbText& utf8)
         DIFF(at + "short events", a.shortEvents.size(), b.shortEvents.size());
         for (size_t k = 0; k < a.shortEvents.size(); ++k) {
             DIFF(at + "short language", std::string(a.shortEvents[k].language), b.shortEvents[k].language);
-            DIFF(at + "event_name", Text(utf8, a.shortEvents[k].name), Normalise(b.shortEvents[k].name));
-            DIFF(at + "short text", Text(utf8, a.shortEvents[k].text), Normalise(b.shortEvents[k].text));
+            DIFF(at + "event_name", Text(utf8, a.shortEvents[k].name), Their(b.shortEvents[k].name));
+            DIFF(at + "short text", Text(utf8, a.shortEvents[k].text), Their(b.shortEvents[k].text));
         }
         DIFF(at + "extended events", a.extendedEvents.size(), b.extendedEvents.size());
         for (size_t k = 0; k < a.extendedEvents.size(); ++k) {
@@ -250,11 +265,11 @@ std::string Compare(const EitSection& ours, const Eit& theirs, DvbText& utf8)
             DIFF(at + "descriptor_number", x.number, y.number);
             DIFF(at + "last_descriptor_number", x.lastNumber, y.lastNumber);
             DIFF(at + "extended language", std::string(x.language), y.language);
-            DIFF(at + "extended text", Text(utf8, x.text), Normalise(y.text));
+            DIFF(at + "extended text", Text(utf8, x.text), Their(y.text));
             DIFF(at + "items", x.items.size(), y.items.size());
             for (size_t j = 0; j < x.items.size(); ++j) {
-                DIFF(at + "item description", Text(utf8, x.items[j].description), Normalise(y.items[j].first));
-                DIFF(at + "item", Text(utf8, x.items[j].item), Normalise(y.items[j].second));
+                DIFF(at + "item description", Text(utf8, x.items[j].description), Their(y.items[j].first));
+                DIFF(at + "item", Text(utf8, x.items[j].item), Their(y.items[j].second));
             }
         }
         std::vector<uint8_t> content;
@@ -262,8 +277,7 @@ std::string Compare(const EitSection& ours, const Eit& theirs, DvbText& utf8)
             content.push_back(static_cast<uint8_t>(c.level1 << 4 | c.level2));
             content.push_back(c.user);
         }
-        std::vector<uint8_t> theirContent = b.content;
-        theirContent.resize(theirContent.size() & ~size_t(1));  // an odd byte is no entry
+        const std::vector<uint8_t>& theirContent = b.content;
         DIFF(at + "content entries", content.size(), theirContent.size());
         for (size_t j = 0; j < content.size(); ++j)
             DIFF(at + "content byte", content[j], theirContent[j]);
@@ -271,8 +285,9 @@ std::string Compare(const EitSection& ours, const Eit& theirs, DvbText& utf8)
     return "";
 }
 
-std::string Compare(const SdtSection& ours, const Sdt& theirs, DvbText& utf8)
+std::string Compare(const SdtSection& ours, const Sdt& theirs, DvbText& utf8, bool texts)
 {
+    g_texts = texts;
     DIFF("table_id", ours.header.tableId, theirs.tableId);
     DIFF("transport_stream_id", ours.header.extension, theirs.transportStreamId);
     DIFF("version_number", ours.header.version, theirs.version);
@@ -293,8 +308,8 @@ std::string Compare(const SdtSection& ours, const Sdt& theirs, DvbText& utf8)
         if (!a.haveServiceDescriptor)
             continue;
         DIFF(at + "service_type", a.service.serviceType, b.serviceType);
-        DIFF(at + "provider", Text(utf8, a.service.provider), Normalise(b.provider));
-        DIFF(at + "service name", Text(utf8, a.service.name), Normalise(b.name));
+        DIFF(at + "provider", Text(utf8, a.service.provider), Their(b.provider));
+        DIFF(at + "service name", Text(utf8, a.service.name), Their(b.name));
     }
     return "";
 }

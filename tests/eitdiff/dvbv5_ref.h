@@ -33,7 +33,7 @@ struct Event {
     bool freeCaMode = false;
     std::vector<ShortEvent> shortEvents;
     std::vector<ExtendedEvent> extendedEvents;
-    std::vector<uint8_t> content;  // the payload bytes of every 0x54, in order
+    std::vector<uint8_t> content;  // the entries' bytes of every 0x54, in order
 };
 struct Eit {
     int tableId = 0, version = 0, sectionNumber = 0, lastSectionNumber = 0;
@@ -69,9 +69,10 @@ bool CrcOk(const uint8_t* section, size_t size);
 std::string Normalise(const std::string& utf8);
 
 // The first difference between the two decodings, or the empty text.
-// utf8: our converter into UTF-8.
-std::string Compare(const EitSection& ours, const Eit& theirs, DvbText& utf8);
-std::string Compare(const SdtSection& ours, const Sdt& theirs, DvbText& utf8);
+// utf8: our converter into UTF-8; texts are compared only when asked (on
+// texts of any bytes libdvbv5 has faults of its own, see textgen.h).
+std::string Compare(const EitSection& ours, const Eit& theirs, DvbText& utf8, bool texts = true);
+std::string Compare(const SdtSection& ours, const Sdt& theirs, DvbText& utf8, bool texts = true);
 
 }  // namespace ref
 

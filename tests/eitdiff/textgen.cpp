@@ -64,6 +64,11 @@ bool SurvivesStripping(const Bytes& c)
     return true;
 }
 
+// A character that survives in both two-byte and UTF-8 form, taken after
+// kTries random ones did not.
+const uint32_t kSafeChar = 0x4E2D;
+const int kTries = 8;
+
 // The control codes every decoder must drop or turn into a line break.
 const uint8_t kControls[] = {0x86, 0x87, 0x8A};
 
@@ -116,20 +121,20 @@ Bytes Text(const Random& r, size_t maxChars)
         b.push_back(0x14);
         for (size_t i = 0; i < n && b.size() + 2 <= 255; ++i) {
             Bytes c;
-            do {
-                const uint32_t cp = BmpChar(r);
+            for (int tries = 0; tries == 0 || !SurvivesStripping(c); ++tries) {
+                const uint32_t cp = tries < kTries ? BmpChar(r) : kSafeChar;
                 c = {static_cast<uint8_t>(cp >> 8), static_cast<uint8_t>(cp)};
-            } while (!SurvivesStripping(c));
+            }
             b.insert(b.end(), c.begin(), c.end());
         }
     } else {  // UTF-8
         b.push_back(0x15);
         for (size_t i = 0; i < n && b.size() + 3 <= 255; ++i) {
             Bytes c;
-            do {
+            for (int tries = 0; tries == 0 || !SurvivesStripping(c); ++tries) {
                 c.clear();
-                PutUtf8(c, BmpChar(r));
-            } while (!SurvivesStripping(c));
+                PutUtf8(c, tries < kTries ? BmpChar(r) : kSafeChar);
+            }
             b.insert(b.end(), c.begin(), c.end());
         }
     }
