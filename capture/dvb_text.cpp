@@ -222,8 +222,13 @@ void DvbText::Impl::Single(SourceTable& t, const uint8_t* p, size_t n, std::stri
     for (size_t i = 0; i < n; ++i) {
         const uint8_t b = p[i];
         if (t.asciiSame && b >= kFirstTextByte && b < 0x7F) {
+            // A run of ASCII, taken whole.
+            size_t end = i + 1;
+            while (end < n && p[end] >= kFirstTextByte && p[end] < 0x7F)
+                ++end;
             afterCr = false;
-            *out += static_cast<char>(b);
+            out->append(reinterpret_cast<const char*>(p + i), end - i);
+            i = end - 1;
             continue;
         }
         if (b >= 0x80 && b <= 0x9F) {  // control codes, whatever the table
