@@ -5,6 +5,7 @@
 namespace {
 
 const int kSegments = 32;
+const int kVersions = 32;  // version_number has 5 bits
 
 uint8_t FirstOfKind(uint8_t tableId)
 {
@@ -22,6 +23,11 @@ EitServiceKey KeyOfPacked(uint64_t kindKey)
 }
 
 }  // namespace
+
+bool IsStaleVersion(uint8_t current, uint8_t version)
+{
+    return version == ((current + kVersions - 1) & (kVersions - 1));
+}
 
 EitServiceKey ServiceKeyOf(const EitSection& s)
 {
@@ -87,6 +93,8 @@ EitAdded EitTracker::Add(const EitSection& s)
     if (found == tables_.end()) {
         found = tables_.emplace(KindKey(key, h.tableId), SubTable()).first;
         found->second.version = h.version;
+    } else if (IsStaleVersion(found->second.version, h.version)) {
+        return EitAdded::kStale;
     } else if (found->second.version != h.version) {
         found->second = SubTable();
         found->second.version = h.version;

@@ -9,7 +9,9 @@
 // complete when every table id from the first of its kind up to
 // last_table_id is. Present/following is one segment of sections 0 and 1.
 // A new version_number restarts the sub-table: what the caller kept of it
-// is to be dropped.
+// is to be dropped. A section of the version just before the current one
+// is a late repeat of the old content (a carousel does not change all its
+// sections at once) and is passed over; any other version is new.
 //
 // Broadcast faults handled here: a segment_last_section_number outside its
 // segment or past last_section_number is held to both; sections that are
@@ -43,11 +45,15 @@ struct EitServiceKey {
 
 EitServiceKey ServiceKeyOf(const EitSection& s);
 
+// Whether a section of version is a late repeat of the one before current.
+bool IsStaleVersion(uint8_t current, uint8_t version);
+
 // What Add made of a section.
 enum class EitAdded {
     kNew,        // a section not seen before in this version: keep it
     kRepeat,     // seen already
     kRestarted,  // a new version: the sub-table begins again with this section
+    kStale,      // of the version just before the current one: passed over
     kNotValid,   // current_next_indicator 0: passed over
 };
 

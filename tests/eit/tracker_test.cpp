@@ -78,6 +78,13 @@ TEST(EitTracker, NewVersionRestartsOnlyItsSubTable)
     EXPECT_EQ(t.Add(Section(0x50, 8, 8, 8, -1, 4)), EitAdded::kNew);
     EXPECT_TRUE(t.Complete());
     EXPECT_EQ(t.Add(Section(0x4E, 0, 1, 1)), EitAdded::kRepeat);
+    // A late repeat of version 3 does not undo version 4; version 31
+    // after 0 is stale too, version 6 after 4 is new.
+    EXPECT_EQ(t.Add(Section(0x50, 8, 8, 8, -1, 3)), EitAdded::kStale);
+    EXPECT_TRUE(t.Complete());
+    EXPECT_EQ(t.Add(Section(0x50, 0, 0, 0, -1, 6)), EitAdded::kRestarted);
+    EXPECT_TRUE(IsStaleVersion(0, 31));
+    EXPECT_FALSE(IsStaleVersion(31, 0));
 }
 
 TEST(EitTracker, BroadcastFaults)
