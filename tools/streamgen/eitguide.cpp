@@ -396,6 +396,15 @@ Bytes BuildEitStream(const EitGuide& guide)
             mux.AddSection(kEitPid, rest[restAt]);
     }
     mux.FlushAll();
+    // Each PID's packets a multiple of 16 (stuffing-only packets at the end),
+    // so that its continuity counter runs on across the wrap of a loop.
+    std::map<uint16_t, size_t> packets;
+    const Bytes& soFar = mux.Stream();
+    for (size_t at = 0; at + kTsPacketSize <= soFar.size(); at += kTsPacketSize)
+        ++packets[static_cast<uint16_t>((soFar[at + 1] & 0x1F) << 8 | soFar[at + 2])];
+    for (const auto& [pid, n] : packets)
+        for (size_t k = n % 16; k != 0 && k < 16; ++k)
+            mux.AddForeignPacket(pid, 0xFF);
     return mux.Stream();
 }
 
