@@ -209,6 +209,7 @@ TEST(EitByLibdvbpsi, TextsInEveryLanguageAndTableAndTheGenre)
     const Demo& demo = TheDemo();
     std::set<uint8_t> selectors;
     int multiDescriptor = 0, withItems = 0;
+    bool lineBreak = false, emphasis = false;  // as U+E08A, U+E086 once read
     for (const EitService& s : demo.guide.services) {
         for (const EitEvent& e : s.events) {
             auto got = demo.d.events.find({s.serviceId, e.eventId});
@@ -262,6 +263,8 @@ TEST(EitByLibdvbpsi, TextsInEveryLanguageAndTableAndTheGenre)
                 EXPECT_EQ(shortTexts[t.lang].first, Expected(t.title));
                 EXPECT_EQ(shortTexts[t.lang].second, Expected(t.shortText));
                 EXPECT_EQ(extended[t.lang], Expected(t.extendedText)) << t.lang;
+                lineBreak = lineBreak || extended[t.lang].find("\xEE\x82\x8A") != std::string::npos;
+                emphasis = emphasis || shortTexts[t.lang].second.find("\xEE\x82\x86") != std::string::npos;
                 std::vector<std::string> want;
                 for (const auto& it : t.items) {
                     want.push_back(Expected(it.first));
@@ -277,6 +280,8 @@ TEST(EitByLibdvbpsi, TextsInEveryLanguageAndTableAndTheGenre)
     EXPECT_EQ(selectors, (std::set<uint8_t>{0x05, 0x0B, 0x10, 0x11, 0x15}));
     EXPECT_GT(multiDescriptor, 0);
     EXPECT_GT(withItems, 0);
+    EXPECT_TRUE(lineBreak);
+    EXPECT_TRUE(emphasis);
 }
 
 TEST(EitByLibdvbpsi, ServiceNamesAndTimeTables)
