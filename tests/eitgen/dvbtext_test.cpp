@@ -239,3 +239,30 @@ TEST(EitCarousel, OffsetChangesInsideTheSchedule)
 }
 
 }  // namespace
+
+namespace {
+
+// The SDT's sections hold at most 1024 bytes: the full-size guide's 149
+// services take several, numbered 0..last, none lost.
+TEST(EitCarousel, ServiceDescriptionSplitIntoSectionsOfAtMost1024Bytes)
+{
+    EitGuide g = EitFromGuide(FullGuide(1, kTime));
+    std::vector<Bytes> sdt = SdtSections(g);
+    ASSERT_GT(sdt.size(), 2u);
+    size_t services = 0;
+    std::map<int, int> sectionsOf;  // table id -> sections
+    for (const Bytes& s : sdt) {
+        EXPECT_LE(s.size(), kMaxSdtSectionSize);
+        EXPECT_EQ(s[6], sectionsOf[s[0]]++);
+        for (size_t at = kSdtHeaderSize; at + kCrcSize < s.size();) {
+            ++services;
+            at += 5 + ((s[at + 3] & 0x0F) << 8 | s[at + 4]);
+        }
+    }
+    for (const Bytes& s : sdt)
+        EXPECT_EQ(s[7] + 1, sectionsOf[s[0]]);
+    EXPECT_EQ(sdt.front()[0], kSdtActualTableId);
+    EXPECT_EQ(services, g.services.size());
+}
+
+}  // namespace

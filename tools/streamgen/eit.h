@@ -33,7 +33,8 @@ constexpr uint8_t kShortEventDescriptorTag = 0x4D;
 constexpr uint8_t kExtendedEventDescriptorTag = 0x4E;
 constexpr uint8_t kContentDescriptorTag = 0x54;
 
-constexpr size_t kMaxSiSectionSize = 4096;  // EIT and SDT, whole section
+constexpr size_t kMaxSiSectionSize = 4096;  // EIT, whole section
+constexpr size_t kMaxSdtSectionSize = 1024;
 constexpr size_t kEitHeaderSize = 14;       // up to the event loop
 constexpr size_t kSdtHeaderSize = 11;       // up to the service loop
 constexpr size_t kCrcSize = 4;

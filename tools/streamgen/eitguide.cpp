@@ -337,7 +337,22 @@ std::vector<Bytes> SdtSections(const EitGuide& guide)
     std::vector<Bytes> out;
     for (const auto& ts : byStream) {
         uint8_t tableId = ts.first == guide.actualTransportStreamId ? kSdtActualTableId : kSdtOtherTableId;
-        out.push_back(BuildSdtSection(tableId, ts.first, guide.originalNetworkId, guide.version, 0, 0, ts.second));
+        // Services into sections of at most 1024 bytes.
+        const size_t room = kMaxSdtSectionSize - kSdtHeaderSize - kCrcSize;
+        std::vector<std::vector<SdtService>> parts(1);
+        size_t used = 0;
+        for (const SdtService& s : ts.second) {
+            size_t size = 5 + s.descriptors.size();
+            if (used + size > room && !parts.back().empty()) {
+                parts.emplace_back();
+                used = 0;
+            }
+            parts.back().push_back(s);
+            used += size;
+        }
+        for (size_t k = 0; k < parts.size(); ++k)
+            out.push_back(BuildSdtSection(tableId, ts.first, guide.originalNetworkId, guide.version,
+                                          static_cast<uint8_t>(k), static_cast<uint8_t>(parts.size() - 1), parts[k]));
     }
     // The actual transport stream's first.
     std::stable_partition(out.begin(), out.end(), [](const Bytes& b) { return b[0] == kSdtActualTableId; });
@@ -375,7 +390,9 @@ Bytes BuildEitStream(const EitGuide& guide)
     TsMux mux;
     size_t restAt = 0;
     for (int slot = 0; slot < kCarouselSlots; ++slot) {
-        mux.AddSection(kSdtPid, sdt.front());
+        for (const Bytes& b : sdt)
+            if (b[0] == kSdtActualTableId)
+                mux.AddSection(kSdtPid, b);
         mux.Flush(kSdtPid);
         for (const Bytes& b : pfActual)
             mux.AddSection(kEitPid, b);
@@ -383,8 +400,9 @@ Bytes BuildEitStream(const EitGuide& guide)
             mux.AddSection(kTdtPid, tdt);
             mux.AddSection(kTotPid, tot);
             mux.Flush(kTotPid);
-            for (size_t i = 1; i < sdt.size(); ++i)
-                mux.AddSection(kSdtPid, sdt[i]);
+            for (const Bytes& b : sdt)
+                if (b[0] != kSdtActualTableId)
+                    mux.AddSection(kSdtPid, b);
             mux.Flush(kSdtPid);
             for (const Bytes& b : pfOther)
                 mux.AddSection(kEitPid, b);

@@ -68,7 +68,8 @@ std::vector<ScheduleSection> ScheduleSections(const EitGuide& guide, const EitSe
 // section 1 the next one (either may be empty).
 std::vector<Bytes> PresentFollowingSections(const EitGuide& guide, const EitService& service);
 
-// SDT actual and other: one section per transport stream.
+// SDT actual, then other: per transport stream as many sections of at most
+// 1024 bytes as its services need.
 std::vector<Bytes> SdtSections(const EitGuide& guide);
 
 // The descriptors of an event: a short event per language, the extended
