@@ -56,8 +56,8 @@ EitGuide EitFromGuide(const Guide& guide);
 
 // The schedule of one service: every table id from 0x50 (0x60 for another
 // transport stream) up to the last one in use, all 32 segments of each, an
-// empty segment as one section with no events. `firstDay` receives how many
-// of the sections (at the front) belong to the day of the guide's time.
+// empty segment as one section with no events. `firstDay` marks the
+// sections of the guide's UTC day (table 0x50/0x60, segments 0 to 7).
 struct ScheduleSection {
     Bytes section;
     bool firstDay = false;
