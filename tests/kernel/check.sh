@@ -28,6 +28,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 . "$KDIR/kernel.sh"
 . "$KDIR/verdict.sh"
+. "$KDIR/eit.sh"
 
 GRAB=$BUILD/tools/grab/udovor-grab
 BOXSIM=$BUILD/boxsim/boxsim
@@ -90,6 +91,7 @@ ref_plugin plugin-notot notot.ts "ok" "$R/grab-demo/epg.dat"
 [ -s "$R/grab-demo/epg.dat" ] && [ "$(cat "$R/grab-demo/status")" = 0 ] ||
     die "the grabber failed on the demo stream file itself: $(cat "$R/grab-demo/out.txt")"
 [ -s "$R/grab-nosum/epg.dat" ] || die "no guide from the stream without summaries"
+eit_prepare
 
 # --- The machine's initramfs ---
 I=$WORK/initramfs
@@ -116,6 +118,7 @@ cp "$SRC/demo/live/services" "$I/var/tuxbox/config/enigma/services"
 printf 'T=%s\nTZ=%s\n' "$T" "$TZ_RULE" >"$I/env"
 cp "$KDIR/vm/init" "$I/init"
 cp "$KDIR/vm/cases.sh" "$I/cases.sh"
+eit_initramfs "$I"
 chmod +x "$I/init"
 (cd "$I" && find . | cpio -o -H newc --quiet | gzip -1) >"$WORK/initramfs.cpio.gz"
 
@@ -139,6 +142,8 @@ gzip -dc <"$WORK/results.bin" 2>/dev/null | tar -xf - -C "$WORK/vm" 2>/dev/null 
 
 verdict "$WORK/vm" "$R"
 figures "$WORK/vm" $(($(stat -c %s "$S/demo.ts") / 188))
+eit_verdict "$WORK/vm" "$R"
+eit_figures "$WORK/vm"
 ended=$(date +%s.%N)
 awk -v s="$started" -v v0="$vm_start" -v v1="$vm_end" -v e="$ended" \
     -v boot="$(cat "$WORK/vm/boot-seconds")" -v inside="$(cat "$WORK/vm/end-seconds")" 'BEGIN {

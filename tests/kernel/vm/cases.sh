@@ -191,3 +191,6 @@ plugin plugin-notot 60 "ok"
 run_wait plugin-notot
 unfeed
 rm -f /hdd/epg.dat
+
+# --- The capture from the standard DVB tables (tests/kernel/eit.sh) ---
+[ ! -f /cases-eit.sh ] || . /cases-eit.sh
