@@ -88,10 +88,14 @@ EitAdded EitTracker::Add(const EitSection& s)
     uint8_t last = s.lastTableId < h.tableId ? h.tableId : s.lastTableId;
     kind.lastTableId = last > kindLast ? kindLast : last;
 
-    auto found = tables_.find(KindKey(key, h.tableId));
+    const uint64_t tableKey = KindKey(key, h.tableId);
+    auto turn = turns_.find(first);
+    if (turn == turns_.end())
+        turn = turns_.emplace(first, Turn{tableKey, h.sectionNumber, false}).first;
+    auto found = tables_.find(tableKey);
     EitAdded result = EitAdded::kNew;
     if (found == tables_.end()) {
-        found = tables_.emplace(KindKey(key, h.tableId), SubTable()).first;
+        found = tables_.emplace(tableKey, SubTable()).first;
         found->second.version = h.version;
     } else if (IsStaleVersion(found->second.version, h.version)) {
         return EitAdded::kStale;
@@ -99,7 +103,11 @@ EitAdded EitTracker::Add(const EitSection& s)
         found->second = SubTable();
         found->second.version = h.version;
         result = EitAdded::kRestarted;
+        if (!turn->second.done && turn->second.table == tableKey)
+            turn->second.section = h.sectionNumber;  // the turn begins again here
     } else if (found->second.seen[h.sectionNumber]) {
+        if (turn->second.table == tableKey && turn->second.section == h.sectionNumber)
+            turn->second.done = true;
         return EitAdded::kRepeat;
     }
     SubTable& t = found->second;
@@ -121,9 +129,17 @@ EitAdded EitTracker::Add(const EitSection& s)
     return result;
 }
 
+int EitTracker::KindsInFirstTurn() const
+{
+    int n = 0;
+    for (const auto& t : turns_)
+        n += t.second.done ? 0 : 1;
+    return n;
+}
+
 bool EitTracker::Complete() const
 {
-    if (tables_.empty())
+    if (tables_.empty() || KindsInFirstTurn() > 0)
         return false;
     for (const auto& t : tables_)
         if (!t.second.Complete())

@@ -13,6 +13,14 @@
 // is a late repeat of the old content (a carousel does not change all its
 // sections at once) and is passed over; any other version is new.
 //
+// Which sub-tables exist is known only from the carousel itself: a
+// service whose sections have not come yet is not missed by the rules
+// above. So the tables of a kind (present/following actual and other,
+// schedule actual and other) count as known once the first section taken
+// of that kind has come round again: one turn of that kind's carousel
+// showed every sub-table it carries (a schedule's later table ids are
+// announced by last_table_id and waited for).
+//
 // Broadcast faults handled here: a segment_last_section_number outside its
 // segment or past last_section_number is held to both; sections that are
 // not yet valid (current_next_indicator 0) are not counted.
@@ -70,8 +78,11 @@ public:
     EitAdded Add(const EitSection& s);
 
     // Every sub-table seen complete, every table id a service's schedule
-    // announced seen; false before any section came.
+    // announced seen, one turn of every kind seen; false before any
+    // section came.
     bool Complete() const;
+    // Kinds whose first section has not come round again yet.
+    int KindsInFirstTurn() const;
     // Sections taken, and sections known to be wanted (at least one per
     // segment and per announced table id): a share for progress.
     long SectionsSeen() const;
@@ -102,8 +113,16 @@ private:
         return k.Packed() << 8 | first;
     }
 
+    // The first section taken of a kind, until it comes round again.
+    struct Turn {
+        uint64_t table = 0;  // KindKey of its table id
+        uint8_t section = 0;
+        bool done = false;
+    };
+
     std::map<uint64_t, SubTable> tables_;  // KindKey of the table id itself
     std::map<uint64_t, Kind> kinds_;
+    std::map<uint8_t, Turn> turns_;        // by the first table id of the kind
 };
 
 // One line for each gap: "service 1/2/3 table 0x51 sections 8-15".

@@ -59,6 +59,7 @@ TEST(EitCollector, BadCrcIsLostAndTheNextPassTakesIt)
     EXPECT_FALSE(c.EitComplete());
     EXPECT_TRUE(Guide(c).empty());  // nothing of the damaged section
     EXPECT_EQ(Add(c, Sched({e})), SectionTaken::kNew);
+    EXPECT_EQ(Add(c, Sched({e})), SectionTaken::kRepeat);  // one turn
     EXPECT_TRUE(c.EitComplete());
     const std::vector<GuideChannel> g = Guide(c);
     ASSERT_EQ(g.size(), 1u);

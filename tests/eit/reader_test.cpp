@@ -161,12 +161,15 @@ TEST(ReadEventTables, BadCrcAndLostSectionsAreReadAgain)
     demux.AddResult(0x12, kDemuxLostSections);
     demux.Add(0x12, Section(0x50, 1, 1, 1, {Ev(2, kNow + 1800, "Two")}));
     demux.Add(0x12, Section(0x50, 0, 1, 1, {Ev(1, kNow, "One")}));
+    demux.loop[0x12] = true;
     demux.Add(0x11, Names());
     EitCollector c;
     EitReadFigures f;
     EXPECT_EQ(ReadEventTables("d", c, &f, nullptr), EitReadEnd::kComplete);
-    EXPECT_EQ(c.lost(), 1);
-    EXPECT_EQ(f.lostReports, 1);
+    // Both came twice: the reading went on until its first section (Two)
+    // came round again.
+    EXPECT_EQ(c.lost(), 2);
+    EXPECT_EQ(f.lostReports, 2);
     EXPECT_EQ(Titles(c), (std::vector<std::string>{"Canale Uno: One", "Canale Uno: Two"}));
 }
 
@@ -178,6 +181,7 @@ TEST(ReadEventTables, VersionChangeMidCapture)
     demux.Add(0x12, Section(0x50, 0, 8, 0, {Ev(1, kNow, "New")}, 5));
     demux.Add(0x12, Section(0x50, 8, 8, 8, {Ev(3, kNow + 9000, "Old later")}, 4));
     demux.Add(0x12, Section(0x50, 8, 8, 8, {Ev(3, kNow + 9000, "New later")}, 5));
+    demux.loop[0x12] = true;
     demux.Add(0x11, Names());
     EitCollector c;
     EitReadFigures f;

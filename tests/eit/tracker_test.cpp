@@ -31,9 +31,10 @@ TEST(EitTracker, SegmentsEmptyAndMissing)
     // section alone), then one section.
     EitTracker t;
     EXPECT_FALSE(t.Complete());
+    EXPECT_EQ(t.Add(Section(0x50, 16, 23, 16)), EitAdded::kNew);  // the turn's first
     EXPECT_EQ(t.Add(Section(0x50, 0, 23, 1)), EitAdded::kNew);
     EXPECT_EQ(t.Add(Section(0x50, 8, 23, 8)), EitAdded::kNew);
-    EXPECT_EQ(t.Add(Section(0x50, 16, 23, 16)), EitAdded::kNew);
+    EXPECT_EQ(t.Add(Section(0x50, 16, 23, 16)), EitAdded::kRepeat);  // one turn
     EXPECT_FALSE(t.Complete());  // section 1 has not come
     EXPECT_EQ(t.SectionsSeen(), 3);
     EXPECT_EQ(t.SectionsWanted(), 4);
@@ -63,6 +64,30 @@ TEST(EitTracker, UnseenSegmentAndTableIds)
     EXPECT_EQ(gaps[1].firstSection, -1);
     t.Add(Section(0x50, 8, 8, 8, 0x51));
     t.Add(Section(0x51, 0, 0, 0, 0x51));
+    EXPECT_FALSE(t.Complete());  // the first turn is not over
+    t.Add(Section(0x50, 0, 8, 0, 0x51));
+    EXPECT_TRUE(t.Complete());
+}
+
+TEST(EitTracker, OneTurnOfEachKindBeforeComplete)
+{
+    // Present/following of one service is whole after two sections, but
+    // another service comes before the first section comes round again,
+    // and the schedule's first section must come round too.
+    EitTracker t;
+    t.Add(Section(0x4E, 0, 1, 1, -1, 0, 101));
+    t.Add(Section(0x4E, 1, 1, 1, -1, 0, 101));
+    EXPECT_FALSE(t.Complete());
+    EXPECT_EQ(t.KindsInFirstTurn(), 1);
+    t.Add(Section(0x4E, 0, 1, 1, -1, 0, 102));
+    t.Add(Section(0x50, 0, 0, 0, -1, 0, 101));
+    t.Add(Section(0x4E, 0, 1, 1, -1, 0, 101));  // the p/f turn is over
+    EXPECT_EQ(t.KindsInFirstTurn(), 1);
+    EXPECT_FALSE(t.Complete());  // 102's section 1, the schedule's turn
+    t.Add(Section(0x4E, 1, 1, 1, -1, 0, 102));
+    EXPECT_FALSE(t.Complete());
+    t.Add(Section(0x50, 0, 0, 0, -1, 0, 101));
+    EXPECT_EQ(t.KindsInFirstTurn(), 0);
     EXPECT_TRUE(t.Complete());
 }
 
@@ -72,11 +97,13 @@ TEST(EitTracker, NewVersionRestartsOnlyItsSubTable)
     t.Add(Section(0x4E, 0, 1, 1));
     t.Add(Section(0x4E, 1, 1, 1));
     t.Add(Section(0x50, 0, 0, 0, -1, 3));
+    t.Add(Section(0x4E, 0, 1, 1));
+    t.Add(Section(0x50, 0, 0, 0, -1, 3));
     EXPECT_TRUE(t.Complete());
     EXPECT_EQ(t.Add(Section(0x50, 0, 8, 0, -1, 4)), EitAdded::kRestarted);
     EXPECT_FALSE(t.Complete());  // the new version has a second segment
     EXPECT_EQ(t.Add(Section(0x50, 8, 8, 8, -1, 4)), EitAdded::kNew);
-    EXPECT_TRUE(t.Complete());
+    EXPECT_TRUE(t.Complete());  // the schedule's turn was over before
     EXPECT_EQ(t.Add(Section(0x4E, 0, 1, 1)), EitAdded::kRepeat);
     // A late repeat of version 3 does not undo version 4; version 31
     // after 0 is stale too, version 6 after 4 is new.
@@ -97,6 +124,7 @@ TEST(EitTracker, BroadcastFaults)
     // last_section_number is held to both.
     t.Add(Section(0x60, 0, 2, 40));
     t.Add(Section(0x60, 1, 2, 40));
+    t.Add(Section(0x60, 0, 2, 40));
     EXPECT_FALSE(t.Complete());
     t.Add(Section(0x60, 2, 2, 40));
     EXPECT_TRUE(t.Complete());
