@@ -15,6 +15,24 @@ namespace {
 
 const int64_t kUtc = 1765540800;  // 2025-12-12 12:00 UTC
 
+std::string Utf8(const std::u32string& s)
+{
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 TEST(EitStream, DemoBroadcastReadWhole)
 {
     TempBoxRoot box;
@@ -40,7 +58,17 @@ TEST(EitStream, DemoBroadcastReadWhole)
         size_t running = 0;
         for (const streamgen::EitEvent& e : s.events)
             running += e.start + e.duration > kUtc ? 1 : 0;
-        EXPECT_EQ(channels[i].events.size(), running) << "service " << s.serviceId;
+        ASSERT_EQ(channels[i].events.size(), running) << "service " << s.serviceId;
+        // Titles in every service's own character table, accents and all.
+        size_t k = 0;
+        for (const streamgen::EitEvent& e : s.events) {
+            if (e.start + e.duration <= kUtc)
+                continue;
+            ASSERT_FALSE(e.texts.empty());
+            EXPECT_EQ(channels[i].events[k].title, Utf8(e.texts[0].title)) << "service " << s.serviceId;
+            EXPECT_EQ(channels[i].events[k].start, e.start);
+            ++k;
+        }
         std::set<std::string> names;
         for (const GuideChannel& ch : channels)
             names.insert(ch.name);
