@@ -36,6 +36,8 @@ bool FileExists(const char* name)
 
 CaptureEnd EpgCapture::Run(const char* fileName)
 {
+    if (source_ == EpgSource::kEit)
+        return RunEit(fileName);
     // The records of an earlier run are not needed any more.
     cap_->ClearTitles();
     cap_->ClearSummaries();

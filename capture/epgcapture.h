@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "capture/capture_data.h"
 #include "capture/tot.h"
@@ -40,8 +41,21 @@ const int kMaxTurnRereads = 3;
 //   - a single-section read (time offset, channel names, themes) passes over
 //     kMaxLostReports reports of lost sections (capture/demux.h).
 
-// The steps of a capture, in their order.
-enum class CaptureStep { kTimeOffset, kTitles, kThemes, kChannelNames, kSummaries, kSaving };
+// The steps of a capture, in their order. kEvents: the event and service
+// tables of the standard source (time offset, events, saving).
+enum class CaptureStep { kTimeOffset, kTitles, kThemes, kChannelNames, kSummaries, kEvents, kSaving };
+
+// Where the guide comes from: the broadcaster's own tables (the default),
+// or the standard DVB event tables (EIT, SDT).
+enum class EpgSource { kMhw, kEit };
+
+// The settings of a capture from the event tables.
+struct EitOptions {
+    std::string language;        // ISO 639-2; empty: the first of each text
+    std::string charset;         // the box's set; empty: ISO-8859-15
+    std::string defaultCharset;  // texts that name no table; empty: ISO/IEC 6937
+    std::string country;         // the TOT entry, "DEU" or "ESP/1"; empty: the country table
+};
 
 // How a Run ended.
 enum class CaptureEnd {
@@ -64,6 +78,12 @@ public:
     // The whole capture into fileName: time offset, titles, themes, channel
     // names, summaries, save, each step told to the hooks below.
     CaptureEnd Run(const char* fileName);
+    // The source of the next Runs (the broadcaster's tables unless told).
+    void SetSource(EpgSource source, const EitOptions& options = EitOptions())
+    {
+        source_ = source;
+        eit_ = options;
+    }
     // A clock correction beyond this many seconds either way is refused
     // (negative: none is).
     void SetMaxClockCorrection(long seconds) { maxClockCorrection_ = seconds; }
@@ -86,6 +106,12 @@ public:
     virtual void SummaryCounted(int /*count*/) {}
     // The writer starts on channel slot c.
     virtual void ChannelWriting(int /*slot*/) {}
+    // The event tables so far: services and events taken, and the share
+    // of the sections known to be wanted (percent).
+    virtual void EventsCounted(int /*services*/, long /*events*/, int /*percent*/) {}
+    // What the capture of the event tables lacks, when it ends incomplete:
+    // a line of why, then one line per gap.
+    virtual void EventsMissing(const std::string& /*text*/) {}
     // The capture holds no event, and the earlier file is kept.
     virtual void NothingCaptured() {}
 
@@ -121,12 +147,15 @@ private:
     // The same, passing over reports of lost sections.
     int ReadOneSection(int handle);
     int Save(const char* fileName, long now);
+    CaptureEnd RunEit(const char* fileName);
 
     char demuxDevice_[kTextSize];
     uint8_t sectionBuffer_[kSectionBufferSize];
     bool lostSections_ = false;  // the last carousel read gave up for lost sections
     int clockCorrection_ = 0;
     long maxClockCorrection_ = -1;
+    EpgSource source_ = EpgSource::kMhw;
+    EitOptions eit_;
     // The big tables live on the heap: a download window is a local object
     // of its opener.
     std::unique_ptr<CaptureData> cap_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "capture/dvb_text.h"
 #include "common/controls.h"
 #include "common/diagnostics.h"
 #include "common/product.h"
@@ -56,6 +57,18 @@ const char kNothingCapturedText[] = "Nothing was captured: the previous guide is
 // Shown before "Error GetTitles" when every turn of the titles lost sections.
 const char kTitlesLostText[] = "Sections of the titles were lost in every turn";
 
+// The source of the settings: "eit" the standard event tables with their
+// options, anything else the broadcaster's own tables.
+static EpgSource ReadEpgSource(EitOptions* o)
+{
+    const bool eit = strcmp(ReadINIValue("epgSource", "mhw"), "eit") == 0;
+    o->language = ReadINIValue("epgLanguage", "");
+    o->charset = ReadINIValue("epgCharset", kDefaultBoxCharset);
+    o->defaultCharset = ReadINIValue("eitDefaultCharset", "");
+    o->country = ReadINIValue("epgCountry", "");
+    return eit ? EpgSource::kEit : EpgSource::kMhw;
+}
+
 void EPGReader::DoDownloadEPG()
 {
     char device[kTextSize];
@@ -67,6 +80,9 @@ void EPGReader::DoDownloadEPG()
         return;
     }
     SetDevicePath(device);
+    EitOptions eit;
+    const EpgSource source = ReadEpgSource(&eit);
+    SetSource(source, eit);
     Run(outputFilename_);
 }
 
@@ -87,6 +103,9 @@ void EPGReader::StepStarted(CaptureStep step)
         break;
     case CaptureStep::kSummaries:
         statusmsg(ReadINIValue("lbReadingSummaries", "Reading Summaries..."));
+        break;
+    case CaptureStep::kEvents:
+        statusmsg(ReadINIValue("lbReadingEvents", "Reading events..."));
         break;
     case CaptureStep::kSaving:
         statusmsg("Saving data...");
@@ -122,6 +141,9 @@ void EPGReader::StepFailed(CaptureStep step, bool sectionsLost)
     case CaptureStep::kSummaries:
         myerror("Error GetSummaries");
         break;
+    case CaptureStep::kEvents:
+        myerror("Error GetEvents");
+        break;
     case CaptureStep::kSaving:
         myerror("Cannot save data");
         break;
@@ -149,4 +171,19 @@ void EPGReader::ChannelWriting(int slot)
 void EPGReader::NothingCaptured()
 {
     myerror(kNothingCapturedText);
+}
+
+void EPGReader::EventsCounted(int services, long events, int percent)
+{
+    char buf[kTextSize];
+    snprintf(buf, sizeof buf, "%s %d services, %ld events, %d%%", ReadINIValue("lbReadingEvents", "Reading events..."),
+             services, events, percent);
+    statusmsg(buf);
+}
+
+// The gaps on the console, the reason in a box once the reading is over.
+void EPGReader::EventsMissing(const std::string& text)
+{
+    Log(text.c_str());
+    myerror(text.substr(0, text.find('\n')).c_str());
 }

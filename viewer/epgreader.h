@@ -35,6 +35,8 @@ protected:
     void TurnReread(CaptureStep step, int reread) override;
     void ChannelWriting(int slot) override;
     void NothingCaptured() override;
+    void EventsCounted(int services, long events, int percent) override;
+    void EventsMissing(const std::string& text) override;
 
 private:
     eLabel* status_;

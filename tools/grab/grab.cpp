@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "capture/demux.h"
+#include "capture/dvb_text.h"
 #include "capture/epgwriter.h"
 #include "capture/tot.h"
 #include "common/boxenv.h"
@@ -24,7 +25,10 @@ void GrabCapture::EndStep()
         return;
     counting_ = false;
     const CaptureData& cap = capture();
-    if (step_ == CaptureStep::kTitles)
+    if (step_ == CaptureStep::kEvents) {
+        console_.Total("services", services_);
+        console_.Total("events", static_cast<int>(events_));
+    } else if (step_ == CaptureStep::kTitles)
         console_.Total("titles", cap.titleCount());
     else if (step_ == CaptureStep::kChannelNames)
         console_.Total("channels", cap.channelCount);
@@ -37,7 +41,7 @@ void GrabCapture::StepStarted(CaptureStep step)
     EndStep();
     step_ = step;
     counting_ = step == CaptureStep::kTitles || step == CaptureStep::kChannelNames ||
-                step == CaptureStep::kSummaries;
+                step == CaptureStep::kSummaries || step == CaptureStep::kEvents;
     switch (step) {
     case CaptureStep::kTimeOffset:
         console_.Line("reading time offset...");
@@ -53,6 +57,9 @@ void GrabCapture::StepStarted(CaptureStep step)
         break;
     case CaptureStep::kSummaries:
         console_.Line("reading summaries...");
+        break;
+    case CaptureStep::kEvents:
+        console_.Line("reading events and service names (EIT, SDT)...");
         break;
     case CaptureStep::kSaving:
         console_.Line("writing the guide...");
@@ -94,6 +101,10 @@ void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
                             "writing what was captured"
                           : "warning: summaries incomplete, writing what was captured");
         break;
+    case CaptureStep::kEvents:
+        counting_ = false;
+        console_.Line("error: no event information captured: not a DVB transponder with EIT?");
+        break;
     case CaptureStep::kSaving:
         if (!kept_)
             console_.Line("error: cannot save the guide to " + target_);
@@ -121,6 +132,25 @@ void GrabCapture::TitleCounted(int count)
 void GrabCapture::SummaryCounted(int count)
 {
     console_.Count("summaries", count);
+}
+
+void GrabCapture::EventsCounted(int services, long events, int percent)
+{
+    services_ = services;
+    events_ = events;
+    console_.Count("sections (%)", percent);
+}
+
+void GrabCapture::EventsMissing(const std::string& text)
+{
+    size_t at = 0;
+    for (bool first = true; at < text.size(); first = false) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        console_.Line((first ? "warning: " : "  missing: ") + text.substr(at, end - at));
+        at = end + 1;
+    }
 }
 
 void GrabCapture::NothingCaptured()
@@ -237,6 +267,17 @@ int RunGrab(const GrabOptions& o, Console& console)
         console.Line("error: the device path is empty or too long");
         return kGrabUsage;
     }
+    if (o.source == EpgSource::kEit) {
+        TotZone zone;
+        if (!DvbText(o.charset, o.eitDefaultCharset).ok()) {
+            console.Line("error: unknown character set: " + o.charset + " / " + o.eitDefaultCharset);
+            return kGrabUsage;
+        }
+        if (!o.country.empty() && !ParseTotZone(o.country.c_str(), &zone)) {
+            console.Line("error: --country takes an ISO 3166 alpha-3 code, a region after /: " + o.country);
+            return kGrabUsage;
+        }
+    }
     if (!o.xmltv.empty()) {
         xmltv::Utf8Converter conv(o.charset.empty() ? xmltv::kDefaultCharset : o.charset.c_str());
         if (!conv.ok()) {
@@ -282,6 +323,12 @@ int RunGrab(const GrabOptions& o, Console& console)
 
     GrabCapture cap(console, o, epg);
     cap.SetDevicePath(o.device.c_str());
+    EitOptions eit;
+    eit.language = o.lang;
+    eit.charset = o.charset;
+    eit.defaultCharset = o.eitDefaultCharset;
+    eit.country = o.country;
+    cap.SetSource(o.source, eit);
     cap.SetMaxClockCorrection(kMaxGrabClockCorrection);
     CaptureEnd end = cap.Run(epg.c_str());
     cap.EndStep();

@@ -29,7 +29,11 @@ struct GrabOptions {
     std::string device = kDefaultGrabDevice;
     std::string output;  // EPG data file; empty: kDefaultGrabOutput, or a temporary one beside --xmltv only
     std::string xmltv;   // empty: none; "-": standard output
-    std::string charset;
+    std::string charset;  // of the file's texts (and of the XMLTV's input)
+    EpgSource source = EpgSource::kMhw;
+    std::string lang;                // --lang
+    std::string eitDefaultCharset;   // --eit-default-charset
+    std::string country;             // --country
     bool noThemes = false;
     bool noSummaries = false;
     long long clock = -1;  // --clock; negative: a recording's own time, a device's the machine's
@@ -58,6 +62,8 @@ protected:
     void SummaryCounted(int count) override;
     void ChannelWriting(int slot) override;
     void NothingCaptured() override;
+    void EventsCounted(int services, long events, int percent) override;
+    void EventsMissing(const std::string& text) override;
 
 private:
     Console& console_;
@@ -65,6 +71,8 @@ private:
     std::string target_;
     bool kept_ = false;
     bool counting_ = false;  // the running step has a total to show
+    int services_ = 0;       // the event tables' counts so far
+    long events_ = 0;
     CaptureStep step_ = CaptureStep::kTimeOffset;
 };
 

@@ -1,0 +1,18 @@
+// Writes the guide of a capture from the event tables as an EPG data file:
+// one channel block per service with events, each event whole.
+#ifndef UDOVOR_CAPTURE_EIT_WRITER_H
+#define UDOVOR_CAPTURE_EIT_WRITER_H
+
+#include <cstdio>
+#include <vector>
+
+#include "capture/capture_data.h"
+#include "capture/eit_guide.h"
+
+// The file's bytes to f: 0, or the error number of the first failed write.
+int WriteEitData(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, FILE* f);
+
+// The whole file, saved safely: 0, or -1 after the writer's own box.
+int WriteEitFile(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, const char* fileName);
+
+#endif
