@@ -2,6 +2,7 @@
 // service names, the file.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -88,7 +89,8 @@ CaptureEnd EpgCapture::RunEit(const char* fileName)
     EitReadFigures figures;
     const EitReadEnd end = ReadEventTables(demuxDevice_, c, &figures, [this](const EitCollector& k) {
         const long wanted = k.tracker().SectionsWanted();
-        const int percent = wanted > 0 ? static_cast<int>(100 * k.tracker().SectionsSeen() / wanted) : 0;
+        const long seen = std::min(k.tracker().SectionsSeen(), wanted);
+        const int percent = wanted > 0 ? static_cast<int>(100 * seen / wanted) : 0;
         EventsCounted(k.services(), k.events(), percent);
     });
     if (end == EitReadEnd::kNoDevice) {
