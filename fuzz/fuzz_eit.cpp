@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EitGuideOptions o;
     o.language = (seq.flags & 1) ? "ita" : "";
     o.now = fuzz::kFuzzClock;
-    o.maxText = 996;
+    o.maxText = kEpgMaxText;
     o.themes[1] = "Film";
     const std::vector<GuideChannel> guide = BuildEitGuide(c, (seq.flags & 2) ? utf8 : latin9, o);
     for (const GuideChannel& ch : guide) {
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Check(ch.name.size() <= o.maxText, "the name cut to fit a line");
         for (size_t i = 0; i < ch.events.size(); ++i) {
             const GuideEvent& e = ch.events[i];
-            fuzz::Check(e.duration >= 0 && e.duration <= kEitMaxDuration, "a duration the file holds");
+            fuzz::Check(e.duration >= 0 && e.duration <= kEpgMaxDuration, "a duration the file holds");
             fuzz::Check(e.start + e.duration > o.now, "no ended event");
             fuzz::Check(e.title.size() <= o.maxText && e.summary.size() <= o.maxText, "texts cut to fit");
             if (i + 1 < ch.events.size())
