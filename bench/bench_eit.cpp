@@ -109,7 +109,7 @@ void EitOurs(benchmark::State& state, const BenchData*)
     bool ok = true;
     for (auto _ : state) {
         for (const si::Bytes& b : sections) {
-            ok = DecodeEitSection(b.data(), b.size(), &s) == SectionCheck::kOk && ok;
+            ok = DecodeEitSection(b.data(), b.size(), &s) == SiCheck::kOk && ok;
             for (const EitEvent& e : s.events) {
                 for (const ShortEventDescriptor& d : e.shortEvents) {
                     text.clear();

@@ -1,6 +1,6 @@
 // The viewer's fills: the channel list, the listing of one channel and the
-// grid, each beside the bare fgets of the same reads; and the settings
-// lookups that the listing makes once per event.
+// grid, each beside the bare fgets of the same reads; and, for comparison,
+// as many settings lookups as the listing has events (it makes one per fill).
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -51,16 +51,6 @@ Time Get(const TableReporter& r, const char* name)
     return t;
 }
 
-Time Sum(Time a, Time b)
-{
-    Time t;
-    if (a.cpu >= 0 && b.cpu >= 0) {
-        t.cpu = a.cpu + b.cpu;
-        t.wall = a.wall + b.wall;
-    }
-    return t;
-}
-
 double Counter(const TableReporter& r, const char* name, const char* counter)
 {
     const TableReporter::Figures* f = r.Find(name);
@@ -108,15 +98,13 @@ void PrintTable(const TableReporter& r, const BenchData& d, const PeakMemory& m)
     Row("FillChannelList, full file", Get(r, "channel_list"), Get(r, "bare_fgets_full"), 1.3, "fgets of the file");
 
     snprintf(op, sizeof op, "FillChannelEPG, last channel (%d events)", d.lastEvents);
-    Row(op, Get(r, "listing_last"), Sum(Get(r, "bare_fgets_last"), Get(r, "settings_last")), 1.5,
-        "fgets of its reads + lookups");
-    snprintf(op, sizeof op, "  its settings lookups (%d)", d.lastEvents);
+    Row(op, Get(r, "listing_last"), Get(r, "bare_fgets_last"), 1.5, "fgets of its reads");
+    snprintf(op, sizeof op, "  settings lookups, one per event (%d)", d.lastEvents);
     Row(op, Get(r, "settings_last"), Get(r, "bare_fgets_last"), 0, "fgets of its reads");
 
     snprintf(op, sizeof op, "FillChannelEPG, channel of %d events", kBigChannelEvents);
-    Row(op, Get(r, "listing_512"), Sum(Get(r, "bare_fgets_512"), Get(r, "settings_512")), 1.5,
-        "fgets of its reads + lookups");
-    snprintf(op, sizeof op, "  its settings lookups (%d)", kBigChannelEvents);
+    Row(op, Get(r, "listing_512"), Get(r, "bare_fgets_512"), 1.5, "fgets of its reads");
+    snprintf(op, sizeof op, "  settings lookups, one per event (%d)", kBigChannelEvents);
     Row(op, Get(r, "settings_512"), Get(r, "bare_fgets_512"), 0, "fgets of its reads");
 
     Row("FillGridEPG, full file", Get(r, "grid"), Get(r, "bare_fgets_full"), 1.3, "fgets of the file");

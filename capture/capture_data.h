@@ -28,6 +28,9 @@ struct TimeOffsets {
     int32_t currentOffset = 0;
     int32_t nextOffset = 0;
     int32_t timeOfChange = 0;
+    // The whole hours between the broadcast's UTC and the box clock, which
+    // the offsets include: box time plus this is the broadcast's time.
+    int32_t clockCorrection = 0;
 };
 
 // Box time to provider-local time value, and back. Both compare the value

@@ -51,5 +51,5 @@ uint32_t Crc32Mpeg2(const uint8_t* data, size_t size)
 
 bool SectionCrcOk(const uint8_t* section, size_t size)
 {
-    return section && size >= kCrc32Size && Crc32Mpeg2(section, size) == 0;
+    return section && size > kCrc32Size && Crc32Mpeg2(section, size) == 0;
 }

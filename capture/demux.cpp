@@ -73,11 +73,15 @@ int DemuxRead(int handle, uint8_t* buf, size_t size)
     return s->Read(buf, size);
 }
 
-int DemuxReadOne(int handle, uint8_t* buf, size_t size)
+int DemuxReadOne(int handle, uint8_t* buf, size_t size, SectionCheck check)
 {
-    int n = DemuxRead(handle, buf, size);
+    auto read = [&] {
+        int n = DemuxRead(handle, buf, size);
+        return n > 0 && check && !check(buf, static_cast<size_t>(n)) ? kDemuxLostSections : n;
+    };
+    int n = read();
     for (int lost = 0; n == kDemuxLostSections && lost < kMaxLostReports; ++lost)
-        n = DemuxRead(handle, buf, size);
+        n = read();
     return n;
 }
 

@@ -50,9 +50,12 @@ int DemuxOpen(const char* path);
 int DemuxSetFilter(int handle, const SectionFilter* f);
 int DemuxStop(int handle);
 int DemuxRead(int handle, uint8_t* buf, size_t size);
+// A check of a whole section as read; false: the section is damaged.
+using SectionCheck = bool (*)(const uint8_t* section, size_t length);
 // DemuxRead for a table of one section: up to kMaxLostReports reports of
-// lost sections are passed over.
-int DemuxReadOne(int handle, uint8_t* buf, size_t size);
+// lost sections are passed over. With a check, a section that fails it
+// counts as such a report: it is read again, as a lost one is.
+int DemuxReadOne(int handle, uint8_t* buf, size_t size, SectionCheck check = nullptr);
 int DemuxClose(int handle);
 
 // Tests: every DemuxOpen asks this opener instead of the devices (a null

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "capture/bytereader.h"
+#include "capture/filter_buffer.h"
 #include "common/boxenv.h"
 
 namespace {
@@ -33,6 +34,10 @@ public:
         return poll(&p, 1, timeoutMs);
     }
     ssize_t Read(uint8_t* buf, size_t size) override { return read(fd_, buf, size); }
+    int SetBufferSize(size_t bytes) override
+    {
+        return ioctl(fd_, DMX_SET_BUFFER_SIZE, static_cast<unsigned long>(bytes));
+    }
     int SetFilter(const SectionFilter& f) override
     {
         // The box's record carries no mode bytes: all zero, a plain match.
@@ -60,6 +65,12 @@ public:
     {
         // No time-out would mean waiting for ever: the usual one instead.
         timeoutMs_ = static_cast<int>(f.timeout ? f.timeout : kFilterTimeoutMs);
+        // Before the filter starts, or the kernel refuses. A refusal
+        // leaves the default buffer, which only loses more sections to a
+        // slow reader, and lost sections are told where they happen.
+        const size_t buffer = FilterBufferSize(f.pid, static_cast<uint8_t>(f.filter[0] & f.mask[0]));
+        if (buffer > 0)
+            dev_->SetBufferSize(buffer);
         return dev_->SetFilter(f);
     }
 

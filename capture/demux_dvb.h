@@ -6,7 +6,9 @@
 // later reads can return pieces that are not whole sections. So every read
 // here waits in poll() for at most the filter's time-out, a time-out or an
 // overflow restarts the filter, an interrupted call is retried, and a read
-// that is not one whole section is rejected as lost sections.
+// that is not one whole section is rejected as lost sections. Before its
+// filter is set, each table asks for a buffer of its own size
+// (capture/filter_buffer.h); a driver that refuses keeps its default.
 #ifndef UDOVOR_CAPTURE_DEMUX_DVB_H
 #define UDOVOR_CAPTURE_DEMUX_DVB_H
 
@@ -24,6 +26,8 @@ public:
     // poll() for input: > 0 ready, 0 when timeoutMs passed first.
     virtual int Poll(int timeoutMs) = 0;
     virtual ssize_t Read(uint8_t* buf, size_t size) = 0;
+    // DMX_SET_BUFFER_SIZE: refused once the filter runs.
+    virtual int SetBufferSize(size_t bytes) = 0;
     virtual int SetFilter(const SectionFilter& f) = 0;
     virtual int Start() = 0;
     virtual int Stop() = 0;

@@ -63,13 +63,13 @@ int32_t EitDuration(uint32_t bcd)
            BcdValue(static_cast<uint8_t>(bcd));
 }
 
-SectionCheck DecodeEitSection(const uint8_t* data, size_t size, EitSection* out)
+SiCheck DecodeEitSection(const uint8_t* data, size_t size, EitSection* out)
 {
-    SectionCheck c = CheckSection(data, size, &out->header);
-    if (c != SectionCheck::kOk)
+    SiCheck c = CheckSection(data, size, &out->header);
+    if (c != SiCheck::kOk)
         return c;
     if (out->header.size < kEitHeaderSize + kCrc32Size)
-        return SectionCheck::kShort;
+        return SiCheck::kShort;
     ByteReader r(data, out->header.size - kCrc32Size);
     r.skip(kSiLongHeaderSize);
     out->transportStreamId = r.u16();
@@ -86,7 +86,7 @@ SectionCheck DecodeEitSection(const uint8_t* data, size_t size, EitSection* out)
         const uint16_t flags = r.u16();
         ByteReader loop = r.sub(flags & kSiSectionLengthMask);
         if (!r.ok())
-            return SectionCheck::kShort;
+            return SiCheck::kShort;
         e.startKnown = (static_cast<uint64_t>(mjd) << 24 | time) != kEitUndefinedStart && BcdDigits(time, 3);
         if (e.startKnown)
             e.start = (static_cast<int64_t>(mjd) - kMjdUnixEpoch) * kSecondsPerDay +
@@ -98,5 +98,5 @@ SectionCheck DecodeEitSection(const uint8_t* data, size_t size, EitSection* out)
         DecodeEventDescriptors(loop, &e);
         out->events.push_back(std::move(e));
     }
-    return SectionCheck::kOk;
+    return SiCheck::kOk;
 }

@@ -20,6 +20,9 @@ const uint8_t kEitScheduleActualFirst = 0x50;
 const uint8_t kEitScheduleActualLast = 0x5F;
 const uint8_t kEitScheduleOtherFirst = 0x60;
 const uint8_t kEitScheduleOtherLast = 0x6F;
+// One filter takes every EIT table id (0x4E-0x6F pass 0x40 under 0xC0).
+const uint8_t kEitFilterByte = 0x40;
+const uint8_t kEitFilterMask = 0xC0;
 // Filter and mask on the table id byte of each kind.
 const uint8_t kEitPfMask = 0xFE;        // 0x4E, 0x4F
 const uint8_t kEitScheduleMask = 0xF0;  // 0x50-0x5F, or 0x60-0x6F
@@ -61,7 +64,7 @@ bool IsEitActual(uint8_t tableId);
 // for an event loop that runs past the section: nothing of it is used.
 // Descriptors of other tags are passed over; a descriptor of a read tag
 // that is cut short is left out.
-SectionCheck DecodeEitSection(const uint8_t* data, size_t size, EitSection* out);
+SiCheck DecodeEitSection(const uint8_t* data, size_t size, EitSection* out);
 
 // Seconds of a BCD hh mm ss duration; -1 when a digit is not BCD.
 int32_t EitDuration(uint32_t bcd);

@@ -16,10 +16,10 @@ SectionTaken EitCollector::AddEit(const uint8_t* data, size_t size)
     if (size < 1 || !IsEitTableId(data[0]))
         return SectionTaken::kOther;
     EitSection s;
-    const SectionCheck c = DecodeEitSection(data, size, &s);
-    if (c == SectionCheck::kNoSyntax)
+    const SiCheck c = DecodeEitSection(data, size, &s);
+    if (c == SiCheck::kNoSyntax)
         return SectionTaken::kOther;
-    if (c != SectionCheck::kOk) {
+    if (c != SiCheck::kOk) {
         ++lost_;
         return SectionTaken::kLost;
     }
@@ -46,10 +46,10 @@ SectionTaken EitCollector::AddSdt(const uint8_t* data, size_t size)
     if (size < 1 || (data[0] != kSdtActual && data[0] != kSdtOther))
         return SectionTaken::kOther;
     SdtSection s;
-    const SectionCheck c = DecodeSdtSection(data, size, &s);
-    if (c == SectionCheck::kNoSyntax)
+    const SiCheck c = DecodeSdtSection(data, size, &s);
+    if (c == SiCheck::kNoSyntax)
         return SectionTaken::kOther;
-    if (c != SectionCheck::kOk) {
+    if (c != SiCheck::kOk) {
         ++lost_;
         return SectionTaken::kLost;
     }

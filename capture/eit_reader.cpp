@@ -12,9 +12,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const uint8_t kEitFilterByte = 0x40;
-const uint8_t kEitFilterMask = 0xC0;
-
 SectionFilter Filter(uint16_t pid, uint8_t tableId, uint8_t mask)
 {
     SectionFilter f = MakeSectionFilter(pid, tableId);

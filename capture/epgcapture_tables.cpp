@@ -85,6 +85,7 @@ int EpgCapture::ParseTOT()
     cap_->offsets.currentOffset = EntryLocalOffset(&tot.entry) + correction;
     cap_->offsets.nextOffset = EntryNextOffset(&tot.entry) + correction;
     cap_->offsets.timeOfChange = tot.entry.time_of_change;
+    cap_->offsets.clockCorrection = correction;
     return 0;
 }
 

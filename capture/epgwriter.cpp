@@ -27,8 +27,11 @@ int Replays(LocalClock& clock, const CaptureData& cap, const SummaryRecord& s, E
     for (int r = 0; r < n; ++r) {
         EpgReplayOut& o = out[r];
         o.channel = ChannelName(cap, s.replayChannel[r]);
+        // A date for the reader: the broadcast's time, on a box whose clock
+        // is hours or years off too (summed wide: time_t may be 32 bits).
+        const long long t = static_cast<long long>(s.replayTime[r]) + cap.offsets.clockCorrection;
         struct tm lt = {};
-        clock.BrokenDown(static_cast<time_t>(s.replayTime[r]), &lt);
+        clock.BrokenDown(static_cast<time_t>(t), &lt);
         o.day = lt.tm_mday;
         o.month = lt.tm_mon + 1;
         o.year = lt.tm_year + 1900;

@@ -3,13 +3,13 @@
 #include "capture/bytereader.h"
 #include "capture/crc32.h"
 
-SectionCheck DecodeSdtSection(const uint8_t* data, size_t size, SdtSection* out)
+SiCheck DecodeSdtSection(const uint8_t* data, size_t size, SdtSection* out)
 {
-    SectionCheck c = CheckSection(data, size, &out->header);
-    if (c != SectionCheck::kOk)
+    SiCheck c = CheckSection(data, size, &out->header);
+    if (c != SiCheck::kOk)
         return c;
     if (out->header.size < kSdtHeaderSize + kCrc32Size)
-        return SectionCheck::kShort;
+        return SiCheck::kShort;
     ByteReader r(data, out->header.size - kCrc32Size);
     r.skip(kSiLongHeaderSize);
     out->originalNetworkId = r.u16();
@@ -24,7 +24,7 @@ SectionCheck DecodeSdtSection(const uint8_t* data, size_t size, SdtSection* out)
         const uint16_t flags = r.u16();
         ByteReader loop = r.sub(flags & kSiSectionLengthMask);
         if (!r.ok())
-            return SectionCheck::kShort;
+            return SiCheck::kShort;
         s.runningStatus = static_cast<uint8_t>(flags >> 13);
         s.freeCaMode = (flags >> 12 & 1) != 0;
         ForEachDescriptor(loop, [&s](uint8_t tag, ByteReader payload) {
@@ -33,5 +33,5 @@ SectionCheck DecodeSdtSection(const uint8_t* data, size_t size, SdtSection* out)
         });
         out->services.push_back(std::move(s));
     }
-    return SectionCheck::kOk;
+    return SiCheck::kOk;
 }

@@ -36,6 +36,6 @@ struct SdtSection {
 };
 
 // Checks (length, syntax, CRC_32) and decodes one SDT section.
-SectionCheck DecodeSdtSection(const uint8_t* data, size_t size, SdtSection* out);
+SiCheck DecodeSdtSection(const uint8_t* data, size_t size, SdtSection* out);
 
 #endif

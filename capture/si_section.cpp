@@ -3,19 +3,19 @@
 #include "capture/bytereader.h"
 #include "capture/crc32.h"
 
-SectionCheck CheckSection(const uint8_t* data, size_t size, SectionHeader* out)
+SiCheck CheckSection(const uint8_t* data, size_t size, SectionHeader* out)
 {
     ByteReader r(data, size);
     SectionHeader h;
     h.tableId = r.u8();
     const uint16_t flags = r.u16();
     if (!r.ok())
-        return SectionCheck::kShort;
+        return SiCheck::kShort;
     if (!(flags >> 8 & kSiSyntaxBit))
-        return SectionCheck::kNoSyntax;
+        return SiCheck::kNoSyntax;
     h.size = kSiShortHeaderSize + (flags & kSiSectionLengthMask);
     if (h.size > size || h.size < kSiLongHeaderSize + kCrc32Size)
-        return SectionCheck::kShort;
+        return SiCheck::kShort;
     h.extension = r.u16();
     const uint8_t v = r.u8();
     h.version = static_cast<uint8_t>(Bits(v, 5, 1));
@@ -23,7 +23,7 @@ SectionCheck CheckSection(const uint8_t* data, size_t size, SectionHeader* out)
     h.sectionNumber = r.u8();
     h.lastSectionNumber = r.u8();
     if (!SectionCrcOk(data, h.size))
-        return SectionCheck::kBadCrc;
+        return SiCheck::kBadCrc;
     *out = h;
-    return SectionCheck::kOk;
+    return SiCheck::kOk;
 }

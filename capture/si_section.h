@@ -23,7 +23,7 @@ struct SectionHeader {
     size_t size = 0;         // the whole section, CRC_32 included
 };
 
-enum class SectionCheck {
+enum class SiCheck {
     kOk,
     kShort,      // fewer bytes than section_length claims, or too few for the header
     kNoSyntax,   // section_syntax_indicator 0: not a table of the long form
@@ -32,6 +32,6 @@ enum class SectionCheck {
 
 // Checks and decodes the long header of the section at data (size bytes
 // read; bytes beyond section_length are not part of it).
-SectionCheck CheckSection(const uint8_t* data, size_t size, SectionHeader* out);
+SiCheck CheckSection(const uint8_t* data, size_t size, SectionHeader* out);
 
 #endif

@@ -2,6 +2,12 @@
 // descriptor area is taken as everything between the fixed header and the
 // CRC, whatever descriptors_loop_length claims; entries and descriptors
 // that run past it are not read.
+//
+// A TOT ends with a CRC_32 although its section_syntax_indicator is 0. The
+// one reading of the TOT (capture/totreading.h) passes SectionCrcOk
+// (capture/crc32.h) as its check, so that a damaged TOT, which would move
+// every time of the guide, is never decoded but read again as a lost
+// section.
 #ifndef UDOVOR_CAPTURE_TOT_H
 #define UDOVOR_CAPTURE_TOT_H
 

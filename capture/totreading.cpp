@@ -1,5 +1,6 @@
 #include "capture/totreading.h"
 
+#include "capture/crc32.h"
 #include "capture/demux.h"
 #include "capture/tot.h"
 
@@ -16,7 +17,7 @@ TotReading ReadTotSection(const char* device, uint8_t* section, OnFilterFailure 
         DemuxClose(handle);
         return r;
     }
-    r.length = DemuxReadOne(handle, section, kMaxSectionSize);
+    r.length = DemuxReadOne(handle, section, kMaxSectionSize, SectionCrcOk);
     DemuxStop(handle);
     DemuxClose(handle);
     return r;

@@ -1,6 +1,6 @@
 // One reading of the Time Offset Table on a demux device: open, filter on
-// its PID and table, one section (reports of lost sections passed over),
-// stop, close. The capture, the listing's transponder time and the
+// its PID and table, one section (reports of lost sections passed over, and
+// a section that fails its CRC_32 read again as such a report), stop, close. The capture, the listing's transponder time and the
 // grabber's clock read the TOT through here and each says in its own words
 // what failed.
 #ifndef UDOVOR_CAPTURE_TOTREADING_H

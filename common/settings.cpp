@@ -1,10 +1,15 @@
 #include "common/settings.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <unordered_map>
 
 #include "common/boxenv.h"
 #include "common/textsize.h"
@@ -48,13 +53,13 @@ bool ReadPiece(FILE* f, char* line, size_t size, size_t* len, bool* complete)
     return true;
 }
 
-// Scans one open file for the key. A line longer than one read is skipped
+// Reads one open file's lines. A line longer than one read is skipped
 // whole, so that no piece of it can be taken for a line of its own and match
-// wrongly; so is a line whose value would not fit the value area.
-void ScanFile(FILE* f, const char* key)
+// wrongly; so is a line whose value would not fit the value area. A later
+// line of a key replaces an earlier one.
+void ScanFile(FILE* f, std::unordered_map<std::string, std::string>* values)
 {
     char line[kTextSize];
-    const size_t keyLen = strlen(key);
     bool continuation = false;
     size_t len = 0;
     bool complete = false;
@@ -68,8 +73,6 @@ void ScanFile(FILE* f, const char* key)
         const char* eq = static_cast<const char*>(memchr(line, '=', len));
         if (!eq)
             continue;
-        if (static_cast<size_t>(eq - line) != keyLen || memcmp(line, key, keyLen) != 0)
-            continue;
         const char* value = eq + 1;
         const char* end = line + len;
         size_t valueLen = 0;
@@ -77,9 +80,78 @@ void ScanFile(FILE* f, const char* key)
             ++valueLen;
         if (valueLen >= kValueArea)
             continue;
-        memcpy(g_value, value, valueLen);
-        g_value[valueLen] = '\0';
+        (*values)[std::string(line, static_cast<size_t>(eq - line))].assign(value, valueLen);
     }
+}
+
+// One file's lines as last read, and what its metadata was then. The file
+// is read again whenever its device, inode, size, modification or change
+// time (in nanoseconds) differs. A file modified less than kRacyWindowNs
+// before it was read is read again at every lookup until it is older: a
+// rewrite of the same size within one tick of a coarse file system clock
+// (2 s on FAT) leaves every time as it was, and only age tells that no
+// such rewrite can still come unseen.
+struct CachedFile {
+    std::string path;
+    bool trusted = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime = {0, 0};
+    timespec ctime = {0, 0};
+    std::unordered_map<std::string, std::string> values;
+};
+
+const long long kRacyWindowNs = 3000000000LL;
+
+long long Ns(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+bool Same(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+CachedFile g_files[2];  // settings, labels
+
+// The file's lines, read afresh if it may have changed; null when it cannot
+// be opened.
+const std::unordered_map<std::string, std::string>* Lines(const char* boxPath, CachedFile* c)
+{
+    const std::string path = BoxPath(boxPath);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        c->trusted = false;
+        return nullptr;
+    }
+    if (c->trusted && c->path == path && c->dev == st.st_dev && c->ino == st.st_ino && c->size == st.st_size &&
+        Same(c->mtime, st.st_mtim) && Same(c->ctime, st.st_ctim))
+        return &c->values;
+
+    timespec readAt;
+    clock_gettime(CLOCK_REALTIME, &readAt);
+    FILE* f = BoxFopen(boxPath, "r");
+    c->trusted = false;
+    c->values.clear();
+    if (!f)
+        return nullptr;
+    // The metadata of what is read, not of what was looked at before.
+    if (fstat(fileno(f), &st) != 0) {
+        fclose(f);
+        return nullptr;
+    }
+    ScanFile(f, &c->values);
+    fclose(f);
+    c->path = path;
+    c->dev = st.st_dev;
+    c->ino = st.st_ino;
+    c->size = st.st_size;
+    c->mtime = st.st_mtim;
+    c->ctime = st.st_ctim;
+    c->trusted = Ns(readAt) - Ns(st.st_mtim) >= kRacyWindowNs;
+    return &c->values;
 }
 
 }  // namespace
@@ -89,15 +161,18 @@ char* ReadINIValue(const char* key)
     g_value[0] = '\0';
     if (!key)
         return g_value;
-    FILE* f = nullptr;
+    const std::unordered_map<std::string, std::string>* lines = nullptr;
     if (IsLabelKey(key))
-        f = BoxFopen(kLabelFile, "r");
-    if (!f)
-        f = BoxFopen(kSettingsFile, "r");
-    if (!f)
+        lines = Lines(kLabelFile, &g_files[1]);
+    if (!lines)
+        lines = Lines(kSettingsFile, &g_files[0]);
+    if (!lines)
         return g_value;
-    ScanFile(f, key);
-    fclose(f);
+    auto it = lines->find(key);
+    if (it != lines->end()) {
+        memcpy(g_value, it->second.data(), it->second.size());
+        g_value[it->second.size()] = '\0';
+    }
     return g_value;
 }
 

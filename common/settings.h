@@ -1,5 +1,6 @@
-// Settings and label lookup: key=value lines in two small text files, read
-// afresh on every lookup, each lookup naming its built-in default.
+// Settings and label lookup: key=value lines in two small text files, each
+// lookup naming its built-in default. A file is read again whenever it may
+// have changed since it was last read, so an edit counts at the next lookup.
 #ifndef UDOVOR_COMMON_SETTINGS_H
 #define UDOVOR_COMMON_SETTINGS_H
 

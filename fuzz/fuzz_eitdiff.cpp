@@ -109,13 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const gen::Bytes s = sdt ? gen::SdtSection(r) : gen::EitSection(r);
         if (sdt) {
             SdtSection ours;
-            fuzz::Check(DecodeSdtSection(s.data(), s.size(), &ours) == SectionCheck::kOk, "a made SDT decodes");
+            fuzz::Check(DecodeSdtSection(s.data(), s.size(), &ours) == SiCheck::kOk, "a made SDT decodes");
             ref::Sdt theirs;
             fuzz::Check(ref::DecodeSdt(s.data(), s.size(), &theirs), "libdvbv5 takes a made SDT");
             fuzz::Check(ref::Compare(ours, theirs, utf8).empty(), "SDT fields and texts as libdvbv5's");
         } else {
             EitSection ours;
-            fuzz::Check(DecodeEitSection(s.data(), s.size(), &ours) == SectionCheck::kOk, "a made EIT decodes");
+            fuzz::Check(DecodeEitSection(s.data(), s.size(), &ours) == SiCheck::kOk, "a made EIT decodes");
             ref::Eit theirs;
             fuzz::Check(ref::DecodeEit(s.data(), s.size(), &theirs), "libdvbv5 takes a made EIT");
             fuzz::Check(ref::Compare(ours, theirs, utf8).empty(), "EIT fields and texts as libdvbv5's");
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (s[0] == kSdtActual || s[0] == kSdtOther) {
         SdtSection ours;
-        if (DecodeSdtSection(s.data(), s.size(), &ours) != SectionCheck::kOk || !Plain(s.data(), s.size(), true))
+        if (DecodeSdtSection(s.data(), s.size(), &ours) != SiCheck::kOk || !Plain(s.data(), s.size(), true))
             return 0;
         ref::Sdt theirs;
         fuzz::Check(ref::DecodeSdt(s.data(), s.size(), &theirs), "libdvbv5 takes an SDT ours takes");
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     EitSection ours;
-    if (DecodeEitSection(s.data(), s.size(), &ours) != SectionCheck::kOk)
+    if (DecodeEitSection(s.data(), s.size(), &ours) != SiCheck::kOk)
         return 0;
     CheckTexts(ours);
     if (!IsEitTableId(s[0]) || !Plain(s.data(), s.size(), false))

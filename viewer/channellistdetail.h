@@ -39,7 +39,7 @@ public:
 
 private:
     void ClearRecords();
-    void ListEvent(int index, int* lastDay);
+    void ListEvent(int index, int dateFormat, int* lastDay);
     void ListGridPair(int index, const EventRecord& previous, const EventRecord& current);
     void BringRunningIntoView(int count, long now);
 

@@ -37,6 +37,8 @@ int eChannelListDetail::FillChannelEPG()
         return -1;
     }
 
+    // One lookup per fill: the setting cannot change between two rows.
+    const int dateFormat = ReadINIInt("dateDisplayFormat", "0");
     EpgLineReader reader(f);
     for (long skipped = 0; skipped < m_channel && reader.next(); ++skipped) {
     }
@@ -44,7 +46,7 @@ int eChannelListDetail::FillChannelEPG()
     int n = 0;
     int lastDay = -1;
     while (n < kEventRecords && NextEvent(reader, &m_records[n])) {
-        ListEvent(n, &lastDay);
+        ListEvent(n, dateFormat, &lastDay);
         ++n;
     }
     fclose(f);
@@ -52,7 +54,7 @@ int eChannelListDetail::FillChannelEPG()
 }
 
 // Adds the day separator when the day changes, then the event's row.
-void eChannelListDetail::ListEvent(int index, int* lastDay)
+void eChannelListDetail::ListEvent(int index, int dateFormat, int* lastDay)
 {
     EventRecord& r = m_records[index];
     const time_t start = r.start;
@@ -72,7 +74,7 @@ void eChannelListDetail::ListEvent(int index, int* lastDay)
         *lastDay = t.tm_mday;
     }
 
-    switch (ReadINIInt("dateDisplayFormat", "0")) {
+    switch (dateFormat) {
     case 0:
         FormatText(text, sizeof text, "%02d:%02d %c %s \t%c %d'", t.tm_hour, t.tm_min, kBar, r.title, kBar,
                  r.duration);

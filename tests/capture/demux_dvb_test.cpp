@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/filter_buffer.h"
 #include "capture/transponder_time.h"
 #include "tests/capture/sections.h"
 #include "tests/support/harness.h"
@@ -69,7 +70,15 @@ public:
         std::copy(a.bytes.begin(), a.bytes.begin() + static_cast<long>(n), buf);
         return static_cast<ssize_t>(n);
     }
+    int SetBufferSize(size_t bytes) override
+    {
+        log_->push_back("buffer " + std::to_string(bytes));
+        errno = ENOTTY;
+        return refuseBuffer ? -1 : 0;
+    }
     int SetFilter(const SectionFilter&) override { return Log("filter"); }
+
+    bool refuseBuffer = false;
     int Start() override { return Log("start"); }
     int Stop() override { return Log("stop"); }
 
@@ -189,6 +198,48 @@ TEST(KernelDemux, ReadsGoOnAfterATimeOutAndAnOverflow)
                         "poll 5000", "read"}));
 }
 
+// Each table's filter asks for its buffer before the filter is set (the
+// kernel refuses it once the filter runs); the carousels for more than the
+// kernel's default, the single-section tables for the default; a filter of
+// another table asks for nothing. A driver that refuses leaves the reads
+// as they were.
+TEST(KernelDemux, EachTableAsksForItsBufferFirst)
+{
+    struct Case {
+        const char* what;
+        uint16_t pid;
+        uint8_t tableId;
+        int kind;  // 0: no request, 1: the default, 2: more
+    } cases[] = {
+        {"titles", 0xD2, 0x90, 2}, {"summaries", 0xD3, 0x90, 2}, {"time offset", 0x14, 0x73, 1},
+        {"channel names", 0xD3, 0x91, 1}, {"themes", 0xD3, 0x92, 1}, {"another table", 0x12, 0x4E, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool refuse : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (refuse ? ", refused" : ""));
+            Log log;
+            auto* device = new ScriptedDevice({Ready(), Gives(Whole(46))}, &log);
+            device->refuseBuffer = refuse;
+            std::unique_ptr<DemuxSource> s = DvbDemuxOver(std::unique_ptr<DvbDevice>(device));
+            EXPECT_EQ(s->SetFilter(MakeSectionFilter(c.pid, c.tableId)), 0);
+            uint8_t buf[kMaxSectionSize];
+            EXPECT_EQ(s->Read(buf, sizeof buf), 46);
+            ASSERT_EQ(log.size(), c.kind ? 4u : 3u);
+            EXPECT_EQ(log[c.kind ? 1 : 0], "filter");
+            if (c.kind) {
+                ASSERT_EQ(log[0].rfind("buffer ", 0), 0u) << log[0];
+                const size_t bytes = std::stoul(log[0].substr(7));
+                if (c.kind == 1) {
+                    EXPECT_EQ(bytes, kKernelDefaultBuffer);
+                } else {
+                    EXPECT_GT(bytes, kKernelDefaultBuffer);
+                }
+            }
+        }
+    }
+    EXPECT_GT(FilterBufferSize(0xD3, 0x90), FilterBufferSize(0xD2, 0x90));  // the denser carousel
+}
+
 // The real calls on a descriptor: a pipe stands in for the device (its
 // filter requests fail, which the reads do not mind).
 TEST(KernelDemux, PollAndReadOnADescriptor)
@@ -225,7 +276,7 @@ TEST(KernelDemux, TransponderTimeGivesUpAfterOneTimeOut)
     SetDemuxOpenerForTests(DemuxOpener());
     EXPECT_EQ(result, -1);
     EXPECT_EQ(change, 7);
-    EXPECT_EQ(log, (Log{"filter", "poll 5000", "stop", "start", "stop"}));
+    EXPECT_EQ(log, (Log{"buffer 8192", "filter", "poll 5000", "stop", "start", "stop"}));
     ASSERT_EQ(run.boxes().size(), 1u);
     EXPECT_EQ(run.boxes()[0].text, "Error while reading Time Offset Table");
 }

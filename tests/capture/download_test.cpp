@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "viewer/epgreader.h"
@@ -167,6 +168,64 @@ TEST_F(Download, FullCaptureInItsOrder)
     EXPECT_EQ(fake.stops, 5);
     EXPECT_EQ(fake.closes, 5);
 }
+
+// A box whose clock does not run starts in 1970: it takes the whole
+// correction from the TOT and writes the guide a box with the right clock
+// writes, but for what goes by the box's own clock: the two offsets carry
+// the correction and each event's box time (E) is that much earlier; the
+// provider's times and the replay dates, which people read, are the same.
+// A TOT damaged in its date, its time, its offset or its CRC, read before
+// the good one, moves nothing.
+struct ClockCase {
+    const char* name;
+    bool in1970;
+    size_t damaged;  // the byte flipped in a first TOT; 0: none
+};
+
+class DownloadClock : public Download, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(DownloadClock, GivesTheRightGuide)
+{
+    const long k1970 = kNow % 86400;  // 1970-01-01 at the same time of day
+    const long correction = kNow - k1970;
+    const ClockCase& c = GetParam();
+    if (c.damaged) {
+        Bytes tot = sect::Tot(kNow, sect::LtoDescriptor({Italy()}));
+        tot[c.damaged < tot.size() ? c.damaged : tot.size() - 1] ^= 0x12;
+        fake.AddSection(kTotPid, tot);
+    }
+    AddAll();
+    if (c.in1970)
+        root.setClock(k1970);
+    ScriptedRun run;
+    Go(run);
+    EXPECT_TRUE(run.boxes().empty());
+    std::istringstream standard(StandardFile());
+    std::string want, line;
+    while (std::getline(standard, line)) {
+        std::istringstream fields(line);
+        std::string tag;
+        long a = 0, b = 0;
+        fields >> tag >> a >> b;
+        if (c.in1970 && (tag == "GC" || tag == "GN"))
+            line = tag + " " + std::to_string(a + correction);
+        if (c.in1970 && tag == "E")
+            line = tag + " " + std::to_string(a) + " " + std::to_string(b - correction) + line.substr(line.rfind(' '));
+        want += line + "\n";
+    }
+    EXPECT_EQ(root.read(kEpg), want);
+}
+
+const ClockCase kClockCases[] = {
+    {"In1970", true, 0},
+    {"DamagedDate", false, 3},         {"DamagedTime", false, 5},
+    {"DamagedOffset", false, 16},      {"DamagedCrc", false, 99},
+    {"In1970DamagedDate", true, 3},    {"In1970DamagedTime", true, 5},
+    {"In1970DamagedOffset", true, 16}, {"In1970DamagedCrc", true, 99},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tot, DownloadClock, ::testing::ValuesIn(kClockCases),
+                         [](const ::testing::TestParamInfo<ClockCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Download, SwitchesLeaveOutThemesOrSummaries)
 {

@@ -261,6 +261,58 @@ TEST_F(Readers, TransponderTime)
     EXPECT_EQ(change, 1);
 }
 
+// A TOT with one byte damaged anywhere (the filter's own byte aside) is
+// never decoded: it is passed over as lost sections and the next good one
+// is read, by the capture and by the listing alike; damaged every time,
+// the read fails and nothing is taken from it. On a box whose clock is in
+// 1970 the offsets carry the whole correction, and the listing's time of
+// the broadcast is the same.
+TEST_F(Readers, DamagedTotIsReadAgainAndNeverDecoded)
+{
+    const Bytes good = sect::Tot(kNow + 3600, sect::LtoDescriptor({Italy()}));
+    for (long clock : {kNow, kNow % 86400}) {
+        root.setClock(clock);
+        const int correction = static_cast<int>(kNow + 3600 - clock);
+        for (size_t i = 1; i < good.size(); ++i) {
+            SCOPED_TRACE("clock " + std::to_string(clock) + ", byte " + std::to_string(i));
+            Bytes bad = good;
+            bad[i] ^= 0x04;
+            FakeDemux local;
+            local.Install();
+            local.AddSection(kTotPid, bad);
+            local.AddSection(kTotPid, good);
+            local.AddSection(kTotPid, bad);
+            local.AddSection(kTotPid, good);
+            reader.reset();
+            ScriptedRun run;
+            ASSERT_EQ(Call(run, &EPGReader::GetTimeOffset), 0);
+            EXPECT_EQ(cap().offsets.currentOffset, 3600 + correction);
+            EXPECT_EQ(cap().offsets.nextOffset, 7200 + correction);
+            EXPECT_EQ(cap().offsets.timeOfChange, kChange);
+            long change = 0;
+            int current = 0, next = 0;
+            run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), kNow + 3600 + 3600); });
+            EXPECT_EQ(current, 3600 + correction);
+            EXPECT_EQ(change, kChange);
+            EXPECT_TRUE(run.boxes().empty());
+
+            const std::vector<std::string> lost = {"Error while reading Time Offset Table"};
+            for (int n = 0; n <= kMaxLostReports; ++n)
+                local.AddSection(kTotPid, bad);
+            ScriptedRun failed;
+            EXPECT_EQ(Call(failed, &EPGReader::ParseTOT), -1);
+            EXPECT_EQ(BoxTexts(failed), lost);
+            EXPECT_EQ(cap().offsets.currentOffset, 3600 + correction);
+            for (int n = 0; n <= kMaxLostReports; ++n)
+                local.AddSection(kTotPid, bad);
+            change = 1;
+            failed.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), -1); });
+            EXPECT_EQ(BoxTexts(failed), lost);
+            EXPECT_EQ(change, 1);
+        }
+    }
+}
+
 TEST_F(Readers, TransponderTimeDeviceAndFilterFailures)
 {
     long change = 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/crc32.h"
+
 namespace sect {
 
 using Bytes = std::vector<uint8_t>;
@@ -94,7 +96,15 @@ inline Bytes LtoDescriptor(const std::vector<Lto>& entries)
     return Descriptor(0x58, p);
 }
 
-// A TOT whose UTC is utc, with the descriptors given and a CRC of zeros.
+// Rewrites the section's last four bytes with the CRC_32 of the rest.
+inline void FixCrc(Bytes& b)
+{
+    const uint32_t crc = Crc32Mpeg2(b.data(), b.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        b[b.size() - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+}
+
+// A TOT whose UTC is utc, with the descriptors given and its CRC_32.
 inline Bytes Tot(long utc, const Bytes& descriptors)
 {
     Bytes b{0x73, 0, 0};
@@ -105,6 +115,7 @@ inline Bytes Tot(long utc, const Bytes& descriptors)
     b.insert(b.end(), descriptors.begin(), descriptors.end());
     Put32(b, 0);
     FixLength(b);
+    FixCrc(b);
     return b;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "capture/capture_data.h"
+#include "capture/crc32.h"
 #include "capture/demux.h"
 #include "capture/totreading.h"
 #include "tests/capture/sections.h"
@@ -122,11 +123,33 @@ TEST(Tot, HostileLengthsStayInsideTheSection)
     // A descriptor claiming 255 bytes with one entry present.
     Bytes lie = sect::Tot(kUtc, sect::LtoDescriptor({Entry("ITA", 0)}));
     lie[11] = 0xFF;
+    sect::FixCrc(lie);
     EXPECT_EQ(DecodeTot(lie.data(), lie.size(), &info), 0);
     // Claiming more than the area holds, with the entry cut by the CRC.
     Bytes cutEntry = sect::Tot(kUtc, sect::Descriptor(0x58, Bytes(8, 'I')));
     cutEntry[11] = 13;
+    sect::FixCrc(cutEntry);
     EXPECT_EQ(DecodeTot(cutEntry.data(), cutEntry.size(), &info), -1);
+}
+
+// The check every reading of the TOT makes: the CRC-32/MPEG-2 check value,
+// a good TOT, and each of its bytes damaged in turn.
+TEST(Tot, CrcCatchesAnyDamagedByte)
+{
+    const char check[] = "123456789";
+    EXPECT_EQ(Crc32Mpeg2(reinterpret_cast<const uint8_t*>(check), 9), 0x0376E6E7u);
+    const Bytes good = sect::Tot(kUtc, sect::LtoDescriptor({Entry("ITA", 0)}));
+    EXPECT_TRUE(SectionCrcOk(good.data(), good.size()));
+    for (size_t i = 0; i < good.size(); ++i) {
+        for (uint8_t flip : {0x01, 0x10, 0x80, 0xFF}) {
+            Bytes bad = good;
+            bad[i] ^= flip;
+            EXPECT_FALSE(SectionCrcOk(bad.data(), bad.size())) << "byte " << i << " ^ " << int(flip);
+        }
+    }
+    EXPECT_FALSE(SectionCrcOk(good.data(), good.size() - 1));
+    EXPECT_FALSE(SectionCrcOk(good.data(), 0));
+    EXPECT_FALSE(SectionCrcOk(nullptr, 16));
 }
 
 TEST(Tot, TimezoneCompare)

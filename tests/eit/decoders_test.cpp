@@ -31,7 +31,7 @@ TEST(CheckSection, RefusesWhatIsNotAWholeGoodSection)
         const char* what;
         Bytes bytes;
         size_t size;
-        SectionCheck want;
+        SiCheck want;
     };
     Bytes noSyntax = good;
     noSyntax[1] &= 0x7F;
@@ -40,12 +40,12 @@ TEST(CheckSection, RefusesWhatIsNotAWholeGoodSection)
     Bytes trailing = good;
     trailing.push_back(0xFF);  // stuffing after the section is not part of it
     const Case cases[] = {
-        {"whole", good, good.size(), SectionCheck::kOk},
-        {"trailing bytes", trailing, trailing.size(), SectionCheck::kOk},
-        {"one byte short", good, good.size() - 1, SectionCheck::kShort},
-        {"header only", good, 2, SectionCheck::kShort},
-        {"syntax bit clear", noSyntax, noSyntax.size(), SectionCheck::kNoSyntax},
-        {"bad CRC", flipped, flipped.size(), SectionCheck::kBadCrc},
+        {"whole", good, good.size(), SiCheck::kOk},
+        {"trailing bytes", trailing, trailing.size(), SiCheck::kOk},
+        {"one byte short", good, good.size() - 1, SiCheck::kShort},
+        {"header only", good, 2, SiCheck::kShort},
+        {"syntax bit clear", noSyntax, noSyntax.size(), SiCheck::kNoSyntax},
+        {"bad CRC", flipped, flipped.size(), SiCheck::kBadCrc},
     };
     for (const Case& c : cases) {
         SectionHeader h;
@@ -80,7 +80,7 @@ TEST(EitSection, HeaderEventsAndDescriptors)
     const Bytes s = si::Eit(h, {e1, e2});
 
     EitSection d;
-    ASSERT_EQ(DecodeEitSection(s.data(), s.size(), &d), SectionCheck::kOk);
+    ASSERT_EQ(DecodeEitSection(s.data(), s.size(), &d), SiCheck::kOk);
     EXPECT_EQ(d.header.tableId, 0x51);
     EXPECT_EQ(d.header.extension, 0x1234);
     EXPECT_EQ(d.header.version, 17);
@@ -127,7 +127,7 @@ TEST(EitSection, DamagedLoopsAndDescriptors)
     si::Bytes body(cut.begin(), cut.end() - 4);
     si::Finish(body);
     EitSection d;
-    ASSERT_EQ(DecodeEitSection(body.data(), body.size(), &d), SectionCheck::kOk);
+    ASSERT_EQ(DecodeEitSection(body.data(), body.size(), &d), SiCheck::kOk);
     ASSERT_EQ(d.events.size(), 1u);
     EXPECT_TRUE(d.events[0].shortEvents.empty());
 
@@ -136,12 +136,12 @@ TEST(EitSection, DamagedLoopsAndDescriptors)
     over[14 + 10] = 0x0F;
     over[14 + 11] = 0xFF;
     si::Finish(over);
-    EXPECT_EQ(DecodeEitSection(over.data(), over.size(), &d), SectionCheck::kShort);
+    EXPECT_EQ(DecodeEitSection(over.data(), over.size(), &d), SiCheck::kShort);
 
     // Shorter than the fixed part of the table.
     Bytes tiny{0x50, 0, 0, 0, 1, 0xC1, 0, 0};
     si::Finish(tiny);
-    EXPECT_EQ(DecodeEitSection(tiny.data(), tiny.size(), &d), SectionCheck::kShort);
+    EXPECT_EQ(DecodeEitSection(tiny.data(), tiny.size(), &d), SiCheck::kShort);
 }
 
 TEST(EitSection, DurationNotBcd)
@@ -161,7 +161,7 @@ TEST(SdtSection, ServicesAndNames)
     b.withDescriptor = false;
     const Bytes s = si::Sdt(0x46, 0x0033, 0x013E, {a, b}, 5, 1, 2);
     SdtSection d;
-    ASSERT_EQ(DecodeSdtSection(s.data(), s.size(), &d), SectionCheck::kOk);
+    ASSERT_EQ(DecodeSdtSection(s.data(), s.size(), &d), SiCheck::kOk);
     EXPECT_EQ(d.header.tableId, 0x46);
     EXPECT_EQ(d.header.extension, 0x0033);
     EXPECT_EQ(d.header.version, 5);
@@ -178,7 +178,7 @@ TEST(SdtSection, ServicesAndNames)
 
     Bytes bad = s;
     bad[bad.size() - 1] ^= 1;
-    EXPECT_EQ(DecodeSdtSection(bad.data(), bad.size(), &d), SectionCheck::kBadCrc);
+    EXPECT_EQ(DecodeSdtSection(bad.data(), bad.size(), &d), SiCheck::kBadCrc);
 }
 
 }  // namespace

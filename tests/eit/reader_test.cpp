@@ -8,6 +8,7 @@
 #include "capture/demux.h"
 #include "capture/eit_guide.h"
 #include "capture/eit_reader.h"
+#include "capture/filter_buffer.h"
 #include "tests/eit/si_builder.h"
 
 namespace {
@@ -149,6 +150,9 @@ TEST(ReadEventTables, FiltersAndAWholeCarouselWithAnEmptySegment)
     EXPECT_EQ(demux.filters[1].pid, 0x12);
     EXPECT_EQ(demux.filters[1].filter[0], 0x40);
     EXPECT_EQ(demux.filters[1].mask[0], 0xC0);
+    // The kernel keeps more of the event tables than its default for a
+    // reader that is drawing.
+    EXPECT_GT(FilterBufferSize(kEitPid, kEitFilterByte), kKernelDefaultBuffer);
     EXPECT_EQ(Titles(c), (std::vector<std::string>{"Canale Uno: One", "Canale Uno: Two"}));
     EXPECT_EQ(DemuxOpenHandles(), 0);
 }

@@ -87,7 +87,7 @@ EitEvent EventOf(const Bytes& descriptors)
     e.descriptors = descriptors;
     EitSection s;
     const Bytes b = si::Eit(si::EitHeader(), {e});
-    EXPECT_EQ(DecodeEitSection(b.data(), b.size(), &s), SectionCheck::kOk);
+    EXPECT_EQ(DecodeEitSection(b.data(), b.size(), &s), SiCheck::kOk);
     return s.events.at(0);
 }
 

@@ -21,7 +21,7 @@ EitSection Section(uint8_t table, int number, int last, int segmentLast, int las
     h.current = current;
     const si::Bytes b = si::Eit(h, {});
     EitSection s;
-    EXPECT_EQ(DecodeEitSection(b.data(), b.size(), &s), SectionCheck::kOk);
+    EXPECT_EQ(DecodeEitSection(b.data(), b.size(), &s), SiCheck::kOk);
     return s;
 }
 

@@ -28,7 +28,7 @@ TEST(Differential, EitSections)
     for (int i = 0; i < kSections; ++i) {
         const gen::Bytes s = gen::EitSection(r);
         EitSection ours;
-        ASSERT_EQ(DecodeEitSection(s.data(), s.size(), &ours), SectionCheck::kOk) << "section " << i;
+        ASSERT_EQ(DecodeEitSection(s.data(), s.size(), &ours), SiCheck::kOk) << "section " << i;
         ref::Eit theirs;
         ASSERT_TRUE(ref::DecodeEit(s.data(), s.size(), &theirs)) << "section " << i;
         ASSERT_EQ(ref::Compare(ours, theirs, utf8), "") << "section " << i;
@@ -45,7 +45,7 @@ TEST(Differential, SdtSections)
     for (int i = 0; i < kSections; ++i) {
         const gen::Bytes s = gen::SdtSection(r);
         SdtSection ours;
-        ASSERT_EQ(DecodeSdtSection(s.data(), s.size(), &ours), SectionCheck::kOk) << "section " << i;
+        ASSERT_EQ(DecodeSdtSection(s.data(), s.size(), &ours), SiCheck::kOk) << "section " << i;
         ref::Sdt theirs;
         ASSERT_TRUE(ref::DecodeSdt(s.data(), s.size(), &theirs)) << "section " << i;
         ASSERT_EQ(ref::Compare(ours, theirs, utf8), "") << "section " << i;

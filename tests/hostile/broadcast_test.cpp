@@ -108,6 +108,7 @@ TEST_F(HostileBroadcast, TotDescriptorClaimingMoreThanTheSectionWithAWholeEntry)
     // The entry is inside; the descriptor claims 255 bytes: the entry is used.
     Bytes tot = sect::Tot(kNow, sect::LtoDescriptor({Italy()}));
     tot[11] = 0xFF;
+    sect::FixCrc(tot);
     AddRest(tot);
     EXPECT_TRUE(Go().empty());
     EXPECT_NE(root.read("/hdd/epg.dat"), kOldGuide);
@@ -118,6 +119,7 @@ TEST_F(HostileBroadcast, TotLoopLengthClaimingMoreThanTheSection)
     Bytes tot = sect::Tot(kNow, sect::LtoDescriptor({Italy()}));
     tot[8] = 0xFF;
     tot[9] = 0xFF;
+    sect::FixCrc(tot);
     AddRest(tot);
     EXPECT_TRUE(Go().empty());
     EXPECT_NE(root.read("/hdd/epg.dat"), kOldGuide);
@@ -128,6 +130,7 @@ TEST_F(HostileBroadcast, TotDescriptorWhoseEntryRunsIntoTheCrc)
     // Eight bytes of an entry; the descriptor claims all 13: no usable entry.
     Bytes tot = sect::Tot(kNow, sect::Descriptor(0x58, Bytes(8, 'I')));
     tot[11] = 13;
+    sect::FixCrc(tot);
     AddRest(tot);
     EXPECT_EQ(Go(), std::vector<std::string>{"Error GetTimeOffset"});
     EXPECT_EQ(root.read("/hdd/epg.dat"), kOldGuide);

@@ -6,6 +6,8 @@
 # boxsim capture from demux0. Each case is compared with the same program
 # run here on the stream file.
 #   tests/kernel/check.sh BUILD_DIR
+#   UDOVOR_KERNEL_ONLY=stalled  only the busy reader's cases (stalled.sh)
+#   UDOVOR_KERNEL_PROBE=1       and the stall each table survives
 # Downloads are kept in ${UDOVOR_KERNEL_CACHE:-${XDG_CACHE_HOME:-~/.cache}/udovor-kernel}.
 set -euo pipefail
 
@@ -29,13 +31,18 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 . "$KDIR/kernel.sh"
 . "$KDIR/verdict.sh"
 . "$KDIR/eit.sh"
+. "$KDIR/stalled.sh"
+ONLY=${UDOVOR_KERNEL_ONLY:-}
+PROBE=${UDOVOR_KERNEL_PROBE:-0}
+case "$ONLY" in "" | stalled) ;; *) die "UDOVOR_KERNEL_ONLY: only 'stalled' is known" ;; esac
 
 GRAB=$BUILD/tools/grab/udovor-grab
 BOXSIM=$BUILD/boxsim/boxsim
 PLUGIN=$BUILD/udovor.so
 STREAMGEN=$BUILD/tools/udovor-streamgen
 FEEDER=$BUILD/tests/kernel/udovor-feeder
-for p in "$GRAB" "$BOXSIM" "$PLUGIN" "$STREAMGEN" "$FEEDER"; do
+STALL=$BUILD/tests/kernel/udovor-stall
+for p in "$GRAB" "$BOXSIM" "$PLUGIN" "$STREAMGEN" "$FEEDER" "$STALL"; do
     [ -f "$p" ] || die "no $p (build first)"
 done
 
@@ -102,7 +109,7 @@ for m in "${MODULES[@]}"; do
     cp "$m" "$I/lib/modules/"
     basename "$m"
 done >"$I/lib/modules/order"
-for p in "$GRAB" "$BOXSIM" "$PLUGIN" "$FEEDER"; do
+for p in "$GRAB" "$BOXSIM" "$PLUGIN" "$FEEDER" "$STALL"; do
     strip -o "$I/opt/udovor/$(basename "$p")" "$p"
     ldd "$p" | awk '/=> \// { print $3 } /^\t\/lib/ { print $1 }'
 done | sort -u | while read -r lib; do
@@ -115,10 +122,11 @@ cp "$R/grab-demo/epg.dat" "$I/prev/listing.dat"
 settings /dev/dvb/adapter0/demux0 >"$I/var/korvadel/tivumo.conf"
 cp "$SRC/demo/live/services" "$I/var/tuxbox/config/enigma/services"
 : >"$I/var/tuxbox/config/enigma/timer.epl"
-printf 'T=%s\nTZ=%s\n' "$T" "$TZ_RULE" >"$I/env"
+printf 'T=%s\nTZ=%s\nONLY=%s\nPROBE=%s\n' "$T" "$TZ_RULE" "$ONLY" "$PROBE" >"$I/env"
 cp "$KDIR/vm/init" "$I/init"
 cp "$KDIR/vm/cases.sh" "$I/cases.sh"
 eit_initramfs "$I"
+cp "$KDIR/vm/stalled.sh" "$I/stalled.sh"
 chmod +x "$I/init"
 (cd "$I" && find . | cpio -o -H newc --quiet | gzip -1) >"$WORK/initramfs.cpio.gz"
 
@@ -140,10 +148,12 @@ gzip -dc <"$WORK/results.bin" 2>/dev/null | tar -xf - -C "$WORK/vm" 2>/dev/null 
 [ -f "$WORK/vm/end-seconds" ] || { cat "$WORK/console.txt" >&2; die "no results came out of the machine"; }
 [ ! -f "$WORK/vm/no-adapter" ] || { cat "$WORK/console.txt" >&2; die "the test adapter did not come up"; }
 
-verdict "$WORK/vm" "$R"
-figures "$WORK/vm" $(($(stat -c %s "$S/demo.ts") / 188))
-eit_verdict "$WORK/vm" "$R"
-eit_figures "$WORK/vm"
+[ -n "$ONLY" ] || verdict "$WORK/vm" "$R"
+verdict_stalled "$WORK/vm" "$R"
+[ -n "$ONLY" ] || figures "$WORK/vm" $(($(stat -c %s "$S/demo.ts") / 188))
+figures_stalled "$WORK/vm"
+[ -n "$ONLY" ] || eit_verdict "$WORK/vm" "$R"
+[ -n "$ONLY" ] || eit_figures "$WORK/vm"
 ended=$(date +%s.%N)
 awk -v s="$started" -v v0="$vm_start" -v v1="$vm_end" -v e="$ended" \
     -v boot="$(cat "$WORK/vm/boot-seconds")" -v inside="$(cat "$WORK/vm/end-seconds")" 'BEGIN {

@@ -1,7 +1,11 @@
 // The settings and label lookup, on small files in a temporary box root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "common/settings.h"
@@ -10,6 +14,27 @@
 namespace {
 
 const char* const kNoFile = nullptr;
+
+timespec MTime(const TempBoxRoot& box, const char* boxPath)
+{
+    struct stat st;
+    EXPECT_EQ(stat(box.path(boxPath).c_str(), &st), 0);
+    return st.st_mtim;
+}
+
+void SetMTime(const TempBoxRoot& box, const char* boxPath, timespec t)
+{
+    const timespec times[2] = {t, t};
+    EXPECT_EQ(utimensat(AT_FDCWD, box.path(boxPath).c_str(), times, 0), 0);
+}
+
+timespec HourAgo()
+{
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    t.tv_sec -= 3600;
+    return t;
+}
 
 struct LookupCase {
     const char* name;
@@ -84,6 +109,75 @@ TEST(SettingsTest, ReadsTheFileAfreshOnEveryLookup)
     EXPECT_STREQ(ReadINIValue("k", "x"), "2");
     box.remove(kSettingsFile);
     EXPECT_STREQ(ReadINIValue("k", "x"), "x");
+}
+
+// The file is read once while it stays as it was, and afresh after any
+// change. Each case makes the file old first (modified an hour ago), so
+// that its first reading is kept; then changes it as an editor, a copying
+// tool or the box's own menus would, and looks up again at once.
+TEST(SettingsTest, AnyChangeOfAKeptFileIsSeen)
+{
+    struct Case {
+        const char* what;
+        void (*change)(const TempBoxRoot& box);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"rewritten in place, same size", [](const TempBoxRoot& b) { b.write(kSettingsFile, "k=2\n"); }, "2"},
+        {"rewritten in place, same size, modification time put back",
+         [](const TempBoxRoot& b) {
+             const timespec old = MTime(b, kSettingsFile);
+             b.write(kSettingsFile, "k=2\n");
+             SetMTime(b, kSettingsFile, old);
+         },
+         "2"},
+        {"replaced by rename with a file of the same size and time",
+         [](const TempBoxRoot& b) {
+             const timespec old = MTime(b, kSettingsFile);
+             b.write("/var/korvadel/new.conf", "k=3\n");
+             SetMTime(b, "/var/korvadel/new.conf", old);
+             ASSERT_EQ(rename(b.path("/var/korvadel/new.conf").c_str(), b.path(kSettingsFile).c_str()), 0);
+         },
+         "3"},
+        {"grown", [](const TempBoxRoot& b) { b.write(kSettingsFile, "k=1\nk=44\n"); }, "44"},
+        {"removed", [](const TempBoxRoot& b) { b.remove(kSettingsFile); }, "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempBoxRoot box;
+        box.write(kSettingsFile, "k=1\n");
+        SetMTime(box, kSettingsFile, HourAgo());
+        EXPECT_STREQ(ReadINIValue("k", "d"), "1");
+        EXPECT_STREQ(ReadINIValue("k", "d"), "1");  // from what was kept
+        c.change(box);
+        EXPECT_STREQ(ReadINIValue("k", "d"), c.expected);
+    }
+}
+
+// A label file that comes or goes between two lookups decides the next one.
+TEST(SettingsTest, LabelFileComingAndGoing)
+{
+    TempBoxRoot box;
+    box.write(kSettingsFile, "lbExit=Settings\n");
+    SetMTime(box, kSettingsFile, HourAgo());
+    EXPECT_STREQ(ReadINIValue("lbExit", "Exit"), "Settings");
+    box.write(kLabelFile, "lbExit=Esci\n");
+    EXPECT_STREQ(ReadINIValue("lbExit", "Exit"), "Esci");
+    box.remove(kLabelFile);
+    EXPECT_STREQ(ReadINIValue("lbExit", "Exit"), "Settings");
+}
+
+// Rewrites of the same size in quick succession, as fast as the test can
+// make them: on a file system whose clock ticks coarsely they share every
+// time stamp, and each must still be seen.
+TEST(SettingsTest, SameSizeRewritesInQuickSuccession)
+{
+    TempBoxRoot box;
+    for (int i = 0; i < 50; ++i) {
+        const std::string v = std::to_string(i % 10);
+        box.write(kSettingsFile, "k=" + v + "\n");
+        ASSERT_EQ(std::string(ReadINIValue("k", "d")), v) << "rewrite " << i;
+    }
 }
 
 // A zero byte inside a line must neither end the line early (taking the rest

@@ -302,6 +302,38 @@ TEST_F(GrabTest, ARecordingOfAnyAgeGivesTheFileOfItsDay)
     }
 }
 
+// A recording whose TOT has one byte flipped (its date, here: years away)
+// gives neither the recording's time nor a correction: the TOT is read
+// again as lost, and as it never comes right, nothing is written.
+TEST_F(GrabTest, ADamagedTotMovesNoTime)
+{
+    std::string ts = Stream(streamgen::DemoGuide(kClock));
+    size_t flipped = 0;
+    for (size_t i = 0; i + 188 <= ts.size(); i += 188) {
+        const auto* p = reinterpret_cast<const uint8_t*>(ts.data() + i);
+        if ((static_cast<unsigned>(p[1] & 0x1F) << 8 | p[2]) == 0x14 && p[5] == 0x73) {
+            ts[i + 5 + 3] = static_cast<char>(ts[i + 5 + 3] ^ 0x01);  // the MJD date's high byte
+            ++flipped;
+        }
+    }
+    ASSERT_GT(flipped, 0u);
+    WriteAll(dir / "damaged.ts", ts);
+    for (bool clock : {false, true}) {
+        SCOPED_TRACE(clock ? "--clock" : "the recording's time");
+        std::vector<std::string> args = {GRAB_PATH, "--device", dir / "damaged.ts", "--output", dir / "x.dat"};
+        if (clock) {
+            args.push_back("--clock");
+            args.push_back(std::to_string(kClock));
+        }
+        ProcessResult r = runProcess(args, 60000);
+        EXPECT_NE(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("udovor-grab: clock:"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("clock correction"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Error while reading Time Offset Table"), std::string::npos) << r.err;
+        EXPECT_NE(access((dir / "x.dat").c_str(), F_OK), 0);
+    }
+}
+
 TEST_F(GrabTest, AClockFarFromTheBroadcastsIsRefused)
 {
     WriteAll(dir / "demo.ts", Stream(streamgen::DemoGuide(kClock)));

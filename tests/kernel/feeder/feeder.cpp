@@ -28,6 +28,9 @@ const char kUsage[] =
     "with a pause after each, passing over the file again and again.\n"
     "  --chunk N            packets per write (default 7)\n"
     "  --pause-us US        pause after each write (default 1500)\n"
+    "  --rate KBIT          instead of the pause, each write waits for its time\n"
+    "                       at KBIT kilobits per second (as fast as it can when\n"
+    "                       behind)\n"
     "  --loops N            passes over the file, 0 for endless (default 0)\n"
     "  --stop-after N       after N packets write nothing more, keep OUTPUT\n"
     "                       open until killed (the signal is lost); SIGUSR1\n"
@@ -63,6 +66,7 @@ struct Options {
     const char* output = nullptr;
     long chunk = 7;
     long pauseUs = 1500;
+    long rateKbit = 0;
     long loops = 0;
     long stopAfter = -1;
     long burst = 0;
@@ -147,8 +151,20 @@ public:
         return true;
     }
 
-    void Pause() const
+    // After each write: the pause, or with a rate, until the bytes written
+    // so far are due.
+    void Pause(long packetsWritten, double start) const
     {
+        if (o_.rateKbit > 0) {
+            const double due = start + static_cast<double>(packetsWritten) * kPacket * 8 / (o_.rateKbit * 1000.0);
+            const double wait = due - Now();
+            if (wait > 0) {
+                timespec ts = {static_cast<time_t>(wait), static_cast<long>((wait - static_cast<long>(wait)) * 1e9)};
+                while (nanosleep(&ts, &ts) != 0 && errno == EINTR && !gStop) {
+                }
+            }
+            return;
+        }
         if (o_.pauseUs <= 0)
             return;
         timespec ts = {o_.pauseUs / 1000000, (o_.pauseUs % 1000000) * 1000};
@@ -190,7 +206,7 @@ int Feed(const Options& o, const std::vector<uint8_t>& ts, int fd)
         written += static_cast<long>(chunk.size() / kPacket);
         chunk.clear();
         ++writes;
-        out.Pause();
+        out.Pause(written, start);
     };
 
     for (long pass = 0; ok && !gStop && (o.loops == 0 || pass < o.loops); ++pass) {
@@ -264,6 +280,8 @@ int main(int argc, char** argv)
             good = Number(v, 1, 100000, &o.chunk);
         else if (a == "--pause-us")
             good = Number(v, 0, 10000000, &o.pauseUs);
+        else if (a == "--rate")
+            good = Number(v, 1, 1000000, &o.rateKbit);
         else if (a == "--loops")
             good = Number(v, 0, 1000000, &o.loops);
         else if (a == "--stop-after")

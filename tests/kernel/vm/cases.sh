@@ -79,6 +79,12 @@ begin() {
     echo "udovor-vm: case $1"
 }
 
+# UDOVOR_KERNEL_ONLY=stalled: the busy reader's cases alone.
+if [ "${ONLY:-}" = stalled ]; then
+    . /stalled.sh
+    exit 0
+fi
+
 # --- The demo broadcast at a steady pace ---
 begin grab-steady
 feed grab-steady demo.ts
@@ -194,3 +200,6 @@ rm -f /hdd/epg.dat
 
 # --- The capture from the standard DVB tables (tests/kernel/eit.sh) ---
 [ ! -f /cases-eit.sh ] || . /cases-eit.sh
+
+# --- A busy reader, stopped now and then (stalled.sh) ---
+. /stalled.sh
