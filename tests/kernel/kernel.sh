@@ -74,9 +74,13 @@ kernel_prepare() {
     module_add "$work/module/udovor_dvbsim.ko"
 }
 
+# objcopy cannot write its output to a pipe: through a file.
 module_depends() {
-    objcopy -O binary --only-section=.modinfo "$1" /dev/stdout 2>/dev/null |
-        tr '\0' '\n' | sed -n 's/^depends=//p' | tr ',' ' '
+    local info
+    info=$(mktemp)
+    objcopy -O binary --only-section=.modinfo "$1" "$info" 2>/dev/null
+    tr '\0' '\n' <"$info" | sed -n 's/^depends=//p' | tr ',' ' '
+    rm -f "$info"
 }
 
 module_find() {
