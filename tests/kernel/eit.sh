@@ -57,7 +57,7 @@ eit_initramfs() {
     # The texts go through iconv, whose tables (ISO 6937, the 8859 parts)
     # glibc loads from its gconv folder, as it does on a box.
     local libc multiarch
-    libc=$(find "$I/lib" "$I/usr/lib" -name 'libc.so.6' 2>/dev/null | head -n 1)
+    libc=$(find "$I" -name 'libc.so.6' 2>/dev/null | head -n 1 || true)
     [ -n "$libc" ] || die "no libc.so.6 in the machine's image"
     multiarch=$(basename "$(dirname "$libc")")
     [ -d "/usr/lib/$multiarch/gconv" ] || die "no /usr/lib/$multiarch/gconv here for the machine's iconv"
