@@ -63,6 +63,13 @@ eit_initramfs() {
     [ -d "/usr/lib/$multiarch/gconv" ] || die "no /usr/lib/$multiarch/gconv here for the machine's iconv"
     mkdir -p "$I/usr/lib/$multiarch"
     cp -r "/usr/lib/$multiarch/gconv" "$I/usr/lib/$multiarch/gconv"
+    # Letters the box's set lacks are transliterated through the C.UTF-8
+    # locale where it is installed, as here: the machine gets it too, or
+    # its files would differ from the references in those letters alone.
+    if [ -d /usr/lib/locale/C.utf8 ]; then
+        mkdir -p "$I/usr/lib/locale"
+        cp -r /usr/lib/locale/C.utf8 "$I/usr/lib/locale/C.utf8"
+    fi
 }
 
 # A report that the event tables are not whole, in the program's words:
