@@ -10,7 +10,7 @@
 #include "capture/epgwriter.h"
 #include "common/boxenv.h"
 #include "common/settings.h"
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 
 namespace {
 

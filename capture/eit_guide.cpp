@@ -118,7 +118,7 @@ std::vector<GuideChannel> BuildEitGuide(const EitCollector& c, DvbText& text, co
                 continue;
             GuideEvent g;
             g.start = e.start;
-            g.duration = static_cast<int32_t>(std::min<int64_t>(end - e.start, kEitMaxDuration));
+            g.duration = static_cast<int32_t>(std::min<int64_t>(end - e.start, kEpgMaxDuration));
             EventTexts t = ChooseEventTexts(e, o.language, text);
             g.title = std::move(t.title);
             g.summary = std::move(t.summary);

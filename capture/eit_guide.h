@@ -24,8 +24,7 @@
 #include "capture/dvb_text.h"
 #include "capture/eit_collector.h"
 #include "capture/eit_texts.h"
-
-const int32_t kEitMaxDuration = 65535;  // the E line's 16-bit seconds
+#include "epgfile/epgfile.h"
 
 struct GuideEvent {
     int64_t start = 0;  // Unix seconds

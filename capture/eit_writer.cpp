@@ -1,61 +1,35 @@
 #include "capture/eit_writer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
-#include "capture/epgfile.h"
-#include "capture/epgwriter.h"
 #include "common/boxenv.h"
 #include "common/diagnostics.h"
-
-namespace {
-
-// A text of the guide: a line break becomes a blank, so that the line
-// structure holds.
-void Text(std::string* out, const std::string& s)
-{
-    for (char c : s)
-        *out += c == '\n' || c == '\r' ? ' ' : c;
-}
-
-void Line(std::string* out, char tag, const std::string& text)
-{
-    *out += tag;
-    *out += ' ';
-    Text(out, text);
-    *out += '\n';
-}
-
-}  // namespace
+#include "epgfile/eventwriter.h"
+#include "epgfile/safesave.h"
 
 int WriteEitData(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, FILE* f)
 {
-    std::string out;
-    out += kEpgCurrentOffset + std::to_string(offsets.currentOffset) + "\n";
-    out += kEpgNextOffset + std::to_string(offsets.nextOffset) + "\n";
-    out += kEpgTimeOfChange + std::to_string(offsets.timeOfChange) + "\n";
+    EpgFileWriter out(f);
+    out.Header(offsets.currentOffset, offsets.nextOffset, offsets.timeOfChange);
     for (const GuideChannel& ch : guide) {
-        Line(&out, kEpgTagChannel, std::to_string(ch.serviceId) + " " + ch.name);
-        int k = 0;
-        for (const GuideEvent& e : ch.events) {
-            const int start = static_cast<int>(e.start);
-            out += std::string(1, kEpgTagEvent) + " " + std::to_string(k++) + " " + std::to_string(start) + " " +
-                   std::to_string(e.duration) + "\n";
-            Line(&out, kEpgTagTitle, e.title);
-            out += std::string(1, kEpgTagStart) + " " + std::to_string(ToProviderLocal(offsets, start)) + "\n";
-            Line(&out, kEpgTagTheme, e.theme);
-            out += std::string(1, kEpgTagLength) + " " + std::to_string(e.duration / 60) + "\n";
-            if (!e.summary.empty())
-                Line(&out, kEpgTagSummary, e.summary);
-            out += "e\n";
+        if (!out.ok())
+            break;
+        out.OpenChannel(std::to_string(ch.serviceId).c_str(), ch.name.c_str());
+        int sequence = 0;
+        for (const GuideEvent& g : ch.events) {
+            EpgEventOut e;
+            e.sequence = sequence++;
+            e.start = static_cast<int>(g.start);
+            e.duration = g.duration;
+            e.localStart = static_cast<int>(ToProviderLocal(offsets, static_cast<long>(g.start)));
+            e.title = g.title.c_str();
+            e.theme = g.theme.c_str();
+            e.summary = g.summary.empty() ? nullptr : g.summary.c_str();
+            out.Event(e);
         }
-        out += "c\n";
+        out.CloseChannel();
     }
-    if (fwrite(out.data(), 1, out.size(), f) != out.size())
-        return errno ? errno : EIO;
-    return 0;
+    return out.Finish();
 }
 
 int WriteEitFile(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, const char* fileName)
@@ -64,22 +38,18 @@ int WriteEitFile(const std::vector<GuideChannel>& guide, const TimeOffsets& offs
         myerror("Warning! No filename specified!");
         return -1;
     }
-    const std::string temp = std::string(fileName) + kEpgTempSuffix;
-    FILE* f = BoxFopen(temp.c_str(), "w");
-    if (!f) {
-        myerror("Error! Cannot open output file, error:", errno);
+    SafeSave save;
+    int error = save.Open(BoxPath(fileName));
+    if (error) {
+        myerror("Error! Cannot open output file, error:", error);
         return -1;
     }
-    int error = WriteEitData(guide, offsets, f);
-    if (!error && (fflush(f) != 0 || fsync(fileno(f)) != 0))
-        error = errno ? errno : EIO;
-    if (fclose(f) != 0 && !error)
-        error = errno ? errno : EIO;
-    if (!error && BoxRename(temp.c_str(), fileName) != 0)
-        error = errno ? errno : EIO;
+    error = WriteEitData(guide, offsets, save.file());
+    if (!error)
+        error = save.Commit();
     if (error) {
         Log("EPG data not saved, error:", error);
-        BoxUnlink(temp.c_str());
+        save.Abandon();
         return -1;
     }
     return 0;

@@ -1,5 +1,6 @@
-// Writes the guide of a capture from the event tables as an EPG data file:
-// one channel block per service with events, each event whole.
+// Writes the guide of a capture from the event tables as an EPG data file
+// through the file's one writer: one channel block per service with events,
+// each event whole.
 #ifndef UDOVOR_CAPTURE_EIT_WRITER_H
 #define UDOVOR_CAPTURE_EIT_WRITER_H
 

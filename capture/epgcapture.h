@@ -133,7 +133,6 @@ public:
     // What the capture holds.
     CaptureData& capture() { return *cap_; }
     const CaptureData& capture() const { return *cap_; }
-    const char* GetDevicePath() const { return demuxDevice_; }
     void SetDevicePath(const char* path);
     // The last time offset read's clock correction (seconds).
     int clockCorrection() const { return clockCorrection_; }

@@ -2,6 +2,7 @@
 // service names, the file.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -10,11 +11,11 @@
 #include "capture/eit_reader.h"
 #include "capture/eit_writer.h"
 #include "capture/epgcapture.h"
-#include "capture/epgfile.h"
 #include "capture/tot.h"
 #include "common/boxenv.h"
 #include "common/diagnostics.h"
 #include "common/settings.h"
+#include "epgfile/epgfile.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ const ThemeLabel kThemeLabels[] = {
     {0x7, "lbThemeArts", "Arts"},         {0x8, "lbThemeSociety", "Society"},
     {0x9, "lbThemeEducation", "Education"}, {0xA, "lbThemeLeisure", "Leisure"},
 };
-
-// The longest text of a line: a one-letter tag, its blank and the line
-// feed in one read of the readers.
-const size_t kMaxEitText = kEpgLineSize - 4;
 
 // Lines of gaps told at the end of an incomplete capture.
 const size_t kMissingLines = 10;
@@ -88,7 +85,8 @@ CaptureEnd EpgCapture::RunEit(const char* fileName)
     EitReadFigures figures;
     const EitReadEnd end = ReadEventTables(demuxDevice_, c, &figures, [this](const EitCollector& k) {
         const long wanted = k.tracker().SectionsWanted();
-        const int percent = wanted > 0 ? static_cast<int>(100 * k.tracker().SectionsSeen() / wanted) : 0;
+        const long seen = std::min(k.tracker().SectionsSeen(), wanted);
+        const int percent = wanted > 0 ? static_cast<int>(100 * seen / wanted) : 0;
         EventsCounted(k.services(), k.events(), percent);
     });
     if (end == EitReadEnd::kNoDevice) {
@@ -116,7 +114,7 @@ CaptureEnd EpgCapture::RunEit(const char* fileName)
     EitGuideOptions o;
     o.language = eit_.language;
     o.now = static_cast<long>(BoxTime());
-    o.maxText = kMaxEitText;
+    o.maxText = kEpgMaxText;
     for (const ThemeLabel& l : kThemeLabels)
         o.themes[l.level] = ReadINIValue(l.key, l.text);
     const std::vector<GuideChannel> guide = BuildEitGuide(c, text, o);

@@ -7,6 +7,7 @@
 #include "capture/epgwriter.h"
 #include "capture/mhw_channels.h"
 #include "capture/tot.h"
+#include "capture/totreading.h"
 #include "common/boxenv.h"
 #include "common/diagnostics.h"
 
@@ -55,11 +56,16 @@ int EpgCapture::ReadOneSection(int handle)
 
 int EpgCapture::ParseTOT()
 {
-    int handle = OpenTable("Cannot open DEMUX DEVICE", kTotPid, kTotTableId);
-    if (handle < 0)
+    TotReading read = ReadTotSection(demuxDevice_, sectionBuffer_, OnFilterFailure::kGiveUp);
+    if (!read.opened) {
+        myerror("Cannot open DEMUX DEVICE");
         return -1;
-    int n = ReadOneSection(handle);
-    CloseTable(handle);
+    }
+    if (!read.filtered) {
+        myerror("DMX SET FILTER:");
+        return -1;
+    }
+    const int n = read.length;
     if (n <= 0) {
         myerror("Error while reading Time Offset Table");
         return -1;

@@ -1,182 +1,18 @@
 #include "capture/epgwriter.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "capture/epgfile.h"
 #include "capture/localclock.h"
+#include "epgfile/eventwriter.h"
+#include "epgfile/safesave.h"
 #include "common/boxenv.h"
 #include "common/diagnostics.h"
 
 namespace {
 
-long g_failAfter = -1;
-
 // Every value a title's channel index can take.
 const int kChannelIndexes = 256;
-
-// Every byte of the file goes through here, so that one failed write fails
-// the whole file. Bytes are gathered in a large buffer of its own: the file
-// is made of a few hundred thousand short pieces, and the kernel takes a
-// few large writes much faster than many small ones.
-class OutFile {
-public:
-    explicit OutFile(FILE* f) : f_(f), buf_(new char[kBufferSize]) {}
-    bool ok() const { return ok_; }
-    int error() const { return errno_; }
-
-    void Put(const char* s, size_t n)
-    {
-        if (!ok_ || n == 0)
-            return;
-        if (g_failAfter >= 0 && written_ + static_cast<long>(n) > g_failAfter) {
-            Fail(ENOSPC);
-            return;
-        }
-        written_ += static_cast<long>(n);
-        if (n > kBufferSize - used_) {
-            Flush();
-            if (n >= kBufferSize) {
-                Write(s, n);
-                return;
-            }
-        }
-        memcpy(buf_.get() + used_, s, n);
-        used_ += n;
-    }
-
-    // Hands the gathered bytes to the file.
-    void Flush()
-    {
-        if (used_ > 0)
-            Write(buf_.get(), used_);
-        used_ = 0;
-    }
-
-    template <size_t N>
-    void Put(const char (&literal)[N])
-    {
-        Put(literal, N - 1);
-    }
-
-    // A text of the broadcast: a CR or LF would break the line structure,
-    // so each becomes a blank.
-    void Text(const char* s)
-    {
-        if (!s)
-            return;
-        const size_t n = strlen(s);
-        if (n < kBufferSize) {
-            // Copied whole, then mended in the buffer: two fast scans
-            // instead of a piece per line end.
-            if (n > kBufferSize - used_)
-                Flush();
-            const size_t at = used_;
-            Put(s, n);
-            if (ok_ && used_ == at + n) {
-                Blank(buf_.get() + at, n, '\n');
-                Blank(buf_.get() + at, n, '\r');
-            }
-            return;
-        }
-        for (;;) {
-            const size_t n = strcspn(s, "\r\n");
-            Put(s, n);
-            if (s[n] == '\0')
-                return;
-            Put(" ", 1);
-            s += n + 1;
-        }
-    }
-
-    void Fail(int e)
-    {
-        ok_ = false;
-        errno_ = e;
-    }
-
-private:
-    static const size_t kBufferSize = 1024 * 1024;
-
-    static void Blank(char* p, size_t n, char c)
-    {
-        char* end = p + n;
-        while ((p = static_cast<char*>(memchr(p, c, static_cast<size_t>(end - p)))) != nullptr)
-            *p++ = ' ';
-    }
-
-    void Write(const char* s, size_t n)
-    {
-        if (ok_ && fwrite(s, 1, n, f_) != n)
-            Fail(errno ? errno : EIO);
-    }
-
-    FILE* f_;
-    std::unique_ptr<char[]> buf_;
-    size_t used_ = 0;
-    bool ok_ = true;
-    int errno_ = 0;
-    long written_ = 0;
-};
-
-// v in decimal as "%d" prints it; returns the end. p has room for 11 bytes.
-char* AppendInt(char* p, int v)
-{
-    return std::to_chars(p, p + 11, v).ptr;
-}
-
-// v (0..99) in two places, as "%02d" prints it.
-char* AppendTwo(char* p, int v)
-{
-    *p++ = static_cast<char>('0' + v / 10);
-    *p++ = static_cast<char>('0' + v % 10);
-    return p;
-}
-
-// A header line: "GC %d\n" and its kind.
-void HeaderLine(OutFile& out, const char (&tag)[4], int v)
-{
-    char buf[3 + 11 + 1];
-    memcpy(buf, tag, 3);
-    char* p = AppendInt(buf + 3, v);
-    *p++ = '\n';
-    out.Put(buf, static_cast<size_t>(p - buf));
-}
-
-// "X %d\n" and "L %d\n".
-void NumberLine(OutFile& out, char tag, int v)
-{
-    char buf[2 + 11 + 1];
-    buf[0] = tag;
-    buf[1] = ' ';
-    char* p = AppendInt(buf + 2, v);
-    *p++ = '\n';
-    out.Put(buf, static_cast<size_t>(p - buf));
-}
-
-// "E %d %d %d\n".
-void EventLine(OutFile& out, int k, int start, int duration)
-{
-    char buf[2 + 3 * 12];
-    char* p = buf;
-    *p++ = kEpgTagEvent;
-    *p++ = ' ';
-    p = AppendInt(p, k);
-    *p++ = ' ';
-    p = AppendInt(p, start);
-    *p++ = ' ';
-    p = AppendInt(p, duration);
-    *p++ = '\n';
-    out.Put(buf, static_cast<size_t>(p - buf));
-}
 
 const char* ChannelName(const CaptureData& cap, int index)
 {
@@ -184,49 +20,26 @@ const char* ChannelName(const CaptureData& cap, int index)
     return index < cap.channelCount ? cap.channels[index].name : "";
 }
 
-// "%2d/%02d/%4d " and "%02d:%02d" of the broken-down time. A replay time
-// is an int32_t: its year lies between 1901 and 2038, always four digits.
-void ReplayDate(OutFile& out, const struct tm& lt)
-{
-    char buf[32];
-    char* p = buf;
-    if (lt.tm_mday < 10) {
-        *p++ = ' ';
-        *p++ = static_cast<char>('0' + lt.tm_mday);
-    } else {
-        p = AppendTwo(p, lt.tm_mday);
-    }
-    *p++ = '/';
-    p = AppendTwo(p, lt.tm_mon + 1);
-    *p++ = '/';
-    p = AppendInt(p, lt.tm_year + 1900);
-    *p++ = ' ';
-    p = AppendTwo(p, lt.tm_hour);
-    *p++ = ':';
-    p = AppendTwo(p, lt.tm_min);
-    out.Put(buf, static_cast<size_t>(p - buf));
-}
-
-void WriteReplays(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryRecord& s)
+// The summary's showings, at most kMaxReplays, into out; returns how many.
+int Replays(LocalClock& clock, const CaptureData& cap, const SummaryRecord& s, EpgReplayOut* out)
 {
     int n = s.replayCount < kMaxReplays ? s.replayCount : kMaxReplays;
     for (int r = 0; r < n; ++r) {
-        out.Put("R ");
-        out.Text(ChannelName(cap, s.replayChannel[r]));
-        out.Put(" ");
+        EpgReplayOut& o = out[r];
+        o.channel = ChannelName(cap, s.replayChannel[r]);
         struct tm lt = {};
         clock.BrokenDown(static_cast<time_t>(s.replayTime[r]), &lt);
-        ReplayDate(out, lt);
-        if (s.vm[r])
-            out.Put(kEpgFlagVm);
-        if (s.vo[r])
-            out.Put(kEpgFlagVo);
-        if (s.subtitles[r])
-            out.Put(kEpgFlagSt);
-        if (s.lastReplay[r])
-            out.Put(kEpgFlagLast);
-        out.Put("\n");
+        o.day = lt.tm_mday;
+        o.month = lt.tm_mon + 1;
+        o.year = lt.tm_year + 1900;
+        o.hour = lt.tm_hour;
+        o.minute = lt.tm_min;
+        o.vm = s.vm[r];
+        o.vo = s.vo[r];
+        o.subtitles = s.subtitles[r];
+        o.lastReplay = s.lastReplay[r];
     }
+    return n;
 }
 
 // Summaries by programme id, the first captured one for each: an open
@@ -297,27 +110,25 @@ void GroupTitles(const CaptureData& cap, TitlesByChannel* g)
         g->order[static_cast<size_t>(next[cap.titles[i].channelIndex]++)] = i;
 }
 
-void WriteTitle(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryIndex& summaries,
+void WriteTitle(EpgFileWriter& out, LocalClock& clock, const CaptureData& cap, const SummaryIndex& summaries,
                 const TitleRecord& t, int k)
 {
-    EventLine(out, k, t.start, t.duration);
-    out.Put("T ");
-    out.Text(t.title);
-    out.Put("\n");
-    NumberLine(out, kEpgTagStart, static_cast<int>(ToProviderLocal(cap.offsets, t.start)));
-    out.Put("S ");
-    out.Text(cap.themes[t.themeId]);
-    out.Put("\n");
-    NumberLine(out, kEpgTagLength, t.duration / 60);
+    EpgReplayOut replays[kMaxReplays];
+    EpgEventOut e;
+    e.sequence = k;
+    e.start = t.start;
+    e.duration = t.duration;
+    e.localStart = static_cast<int>(ToProviderLocal(cap.offsets, t.start));
+    e.title = t.title;
+    e.theme = cap.themes[t.themeId];
     if (t.summaryFlag == 1) {
         if (const SummaryRecord* s = summaries.Find(t.programId)) {
-            out.Put("D ");
-            out.Text(s->text.get());
-            out.Put("\n");
-            WriteReplays(out, clock, cap, *s);
+            e.summary = s->text.get();
+            e.replays = replays;
+            e.replayCount = Replays(clock, cap, *s, replays);
         }
     }
-    out.Put("e\n");
+    out.Event(e);
 }
 
 // A title the writer leaves out: ended by now.
@@ -334,7 +145,7 @@ int WrittenChannels(const CaptureData& cap)
 // The pass of channel c: a walk of the title list as a ring from the
 // channel's earliest title, k counting every position of the ring. Only the
 // channel's own titles are visited; their ring positions are the same.
-void WriteChannel(OutFile& out, LocalClock& clock, const CaptureData& cap, const SummaryIndex& summaries,
+void WriteChannel(EpgFileWriter& out, LocalClock& clock, const CaptureData& cap, const SummaryIndex& summaries,
                   const TitlesByChannel& byChannel, int c, long now)
 {
     const int count = cap.titleCount();
@@ -356,17 +167,13 @@ void WriteChannel(OutFile& out, LocalClock& clock, const CaptureData& cap, const
         if (HasEnded(t, now))
             continue;
         if (!opened) {
-            out.Put("C ");
-            out.Text(cap.channels[c].id);
-            out.Put(" ");
-            out.Text(cap.channels[c].name);
-            out.Put("\n");
+            out.OpenChannel(cap.channels[c].id, cap.channels[c].name);
             opened = true;
         }
         WriteTitle(out, clock, cap, summaries, t, i >= first ? i - first : i - first + count);
     }
     if (opened)
-        out.Put("c\n");
+        out.CloseChannel();
 }
 
 }  // namespace
@@ -380,30 +187,22 @@ bool WritesAnyEvent(const CaptureData& cap, long now)
     return false;
 }
 
-void SetEpgWriteFailureForTests(long afterBytes)
-{
-    g_failAfter = afterBytes;
-}
-
 int WriteEpgData(const CaptureData& cap, FILE* f, long now, const std::function<void(int)>& progress)
 {
     const SummaryIndex summaries(cap);
     TitlesByChannel byChannel;
     GroupTitles(cap, &byChannel);
 
-    OutFile out(f);
+    EpgFileWriter out(f);
     LocalClock clock;
-    HeaderLine(out, kEpgCurrentOffset, cap.offsets.currentOffset);
-    HeaderLine(out, kEpgNextOffset, cap.offsets.nextOffset);
-    HeaderLine(out, kEpgTimeOfChange, cap.offsets.timeOfChange);
+    out.Header(cap.offsets.currentOffset, cap.offsets.nextOffset, cap.offsets.timeOfChange);
     const int channels = WrittenChannels(cap);
     for (int c = 0; c < channels && out.ok(); ++c) {
         if (progress)
             progress(c);
         WriteChannel(out, clock, cap, summaries, byChannel, c, now);
     }
-    out.Flush();
-    return out.ok() ? 0 : out.error();
+    return out.Finish();
 }
 
 int WriteEpgFile(const CaptureData& cap, const char* fileName, long now,
@@ -415,23 +214,18 @@ int WriteEpgFile(const CaptureData& cap, const char* fileName, long now,
         myerror("Warning! No filename specified!");
         return -1;
     }
-    std::string temp = std::string(fileName) + kEpgTempSuffix;
-    FILE* f = BoxFopen(temp.c_str(), "w");
-    if (!f) {
-        myerror("Error! Cannot open output file, error:", errno);
+    SafeSave save;
+    int error = save.Open(BoxPath(fileName));
+    if (error) {
+        myerror("Error! Cannot open output file, error:", error);
         return -1;
     }
-
-    int error = WriteEpgData(cap, f, now, progress);
-    if (!error && (fflush(f) != 0 || fsync(fileno(f)) != 0))
-        error = errno ? errno : EIO;
-    if (fclose(f) != 0 && !error)
-        error = errno ? errno : EIO;
-    if (!error && BoxRename(temp.c_str(), fileName) != 0)
-        error = errno ? errno : EIO;
+    error = WriteEpgData(cap, save.file(), now, progress);
+    if (!error)
+        error = save.Commit();
     if (error) {
         Log("EPG data not saved, error:", error);
-        BoxUnlink(temp.c_str());
+        save.Abandon();
         return -1;
     }
     return 0;

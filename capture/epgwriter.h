@@ -1,7 +1,6 @@
-// Writes one capture as an EPG data file. The file is written beside the
-// target under a temporary name and renamed into place only when every
-// write, the sync and the close succeeded, so a failure (a full disk, say)
-// leaves the previous guide as it was.
+// Writes one capture as an EPG data file, through the safe save of
+// epgfile/safesave.h: a failure (a full disk, say) leaves the previous guide
+// as it was.
 #ifndef UDOVOR_CAPTURE_EPGWRITER_H
 #define UDOVOR_CAPTURE_EPGWRITER_H
 
@@ -9,9 +8,7 @@
 #include <functional>
 
 #include "capture/capture_data.h"
-
-// The name written before the rename.
-const char kEpgTempSuffix[] = ".tmp";
+#include "epgfile/eventwriter.h"  // SetEpgWriteFailureForTests
 
 // 0 when the file was written. -1 without a box when the capture saw no
 // hour marker; -1 with the writer's own box for an empty name or a file
@@ -28,9 +25,5 @@ int WriteEpgData(const CaptureData& cap, FILE* f, long now, const std::function<
 // Whether the file would hold at least one event: a title of a written
 // channel slot that has not ended by now.
 bool WritesAnyEvent(const CaptureData& cap, long now);
-
-// Tests: writes fail as on a full disk once this many bytes were written
-// (negative: never).
-void SetEpgWriteFailureForTests(long afterBytes);
 
 #endif

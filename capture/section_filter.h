@@ -35,9 +35,6 @@ struct SectionFilter {
 // tableId, 5000 ms time-out, immediate start.
 SectionFilter MakeSectionFilter(uint16_t pid, uint8_t tableId);
 
-// The box's record, field by field, big-endian; padding bytes are zero.
-void EncodeBoxFilterRecord(const SectionFilter& f, uint8_t out[kBoxFilterRecordSize]);
-
 // Whether a section matches the filter under the mask. As a kernel demux
 // does, filter byte 0 is section byte 0 and filter byte i (i >= 1) is
 // section byte i + 2: the section length is never filtered.

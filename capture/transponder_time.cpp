@@ -1,9 +1,11 @@
 #include "capture/transponder_time.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "capture/demux.h"
 #include "capture/tot.h"
+#include "capture/totreading.h"
 #include "common/boxenv.h"
 #include "common/diagnostics.h"
 #include "common/settings.h"
@@ -14,26 +16,27 @@ int GetTransponderTime(long* timeOfChange, int* currentOffset, int* nextOffset)
     char device[kTextSize];
     CopyText(device, ReadINIValue("dvbDevice", "/dev/dvb/card0/demux0"), sizeof device);
 
-    int handle = DemuxOpen(device);
-    if (handle < 0) {
+    uint8_t section[kMaxSectionSize];
+    TotReading read = ReadTotSection(device, section, OnFilterFailure::kReadOn);
+    if (!read.opened) {
         myerror("Cannot open DEMUX DEVICE for T. Time: ", device);
         return -1;
     }
-    SectionFilter f = MakeSectionFilter(kTotPid, kTotTableId);
-    if (DemuxSetFilter(handle, &f) < 0)
+    if (!read.filtered)
         myerror("DMX SET FILTER:");  // not fatal here: the read tells
-
-    uint8_t section[kMaxSectionSize + 2];
-    int n = DemuxReadOne(handle, section, kMaxSectionSize);
-    DemuxStop(handle);
-    DemuxClose(handle);
+    const int n = read.length;
     if (n <= 0) {
         myerror("Error while reading Time Offset Table");
         return -1;
     }
 
+    // The guide's own entry: with the standard event tables the user may
+    // name one outside the provider's countries (epgCountry).
     TotInfo tot;
-    if (DecodeTot(section, static_cast<size_t>(n), &tot) != 0)
+    TotZone zone;
+    const bool named = strcmp(ReadINIValue("epgSource", "mhw"), "eit") == 0 &&
+                       ParseTotZone(ReadINIValue("epgCountry", ""), &zone);
+    if (DecodeTotFor(section, static_cast<size_t>(n), named ? &zone : nullptr, &tot) != 0)
         return 0;
     int correction = ClockCorrection(tot.utc, static_cast<long>(BoxTime()));
     if (timeOfChange)

@@ -1,21 +1,25 @@
 # Checks that the plug-in's folders depend one way:
-#   host (toolkit interface) <- common <- capture, timers <- viewer <- plugin
+#   common (no toolkit) <- epgfile <- capture, timers <- viewer <- plugin
+#   host (toolkit interface) <- widgets <- viewer
 # A file may include its own folder and the folders listed for it, nothing
-# above. capture/ holds no toolkit code, so it may not include host/.
+# above. common/, epgfile/ and capture/ hold no toolkit code, so they may not
+# include host/ or widgets/.
 #   cmake -DROOT=<source tree> -P cmake/layers.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "layers: give -DROOT=<source tree>")
 endif()
 set(allowed_host    "host")
-set(allowed_common  "common;host")
-set(allowed_capture "capture;common")
+set(allowed_common  "common")
+set(allowed_widgets "widgets;common;host")
+set(allowed_epgfile "epgfile;common")
+set(allowed_capture "capture;epgfile;common")
 set(allowed_timers  "timers;common;host")
-set(allowed_viewer  "viewer;timers;capture;common;host")
-set(allowed_plugin  "plugin;viewer;timers;capture;common;host")
-set(project_folders "host;common;capture;timers;viewer;plugin;tools;tests;bench;fuzz;boxsim")
+set(allowed_viewer  "viewer;timers;capture;epgfile;widgets;common;host")
+set(allowed_plugin  "plugin;viewer;timers;capture;epgfile;widgets;common;host")
+set(project_folders "host;common;widgets;epgfile;capture;timers;viewer;plugin;tools;tests;bench;fuzz;boxsim")
 
 set(bad "")
-foreach(folder host common capture timers viewer plugin)
+foreach(folder host common widgets epgfile capture timers viewer plugin)
   file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   foreach(f ${files})
     file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")

@@ -6,7 +6,7 @@
 #include "plugin/hostcmd.h"
 #include "common/product.h"
 #include "common/settings.h"
-#include "common/waitplease.h"
+#include "widgets/waitplease.h"
 #include "viewer/channellist.h"
 #include "viewer/epgselector.h"
 

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "common/boxenv.h"
-#include "common/controls.h"
+#include "widgets/controls.h"
 #include "common/diagnostics.h"
 #include "common/product.h"
 #include "common/settings.h"
 #include "common/textsize.h"
 #include "viewer/channellistdetail.h"
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 #include "viewer/utilswindow.h"
 
 namespace {

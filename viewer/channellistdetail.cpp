@@ -3,9 +3,9 @@
 #include <climits>
 
 #include "capture/transponder_time.h"
-#include "common/controls.h"
+#include "widgets/controls.h"
 #include "common/settings.h"
-#include "common/waitplease.h"
+#include "widgets/waitplease.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "capture/dvb_text.h"
-#include "common/controls.h"
+#include "widgets/controls.h"
 #include "common/diagnostics.h"
 #include "common/product.h"
 #include "common/settings.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/controls.h"
+#include "widgets/controls.h"
 #include "common/product.h"
 #include "common/settings.h"
 #include "common/textsize.h"

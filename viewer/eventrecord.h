@@ -3,7 +3,7 @@
 #ifndef UDOVOR_VIEWER_EVENTRECORD_H
 #define UDOVOR_VIEWER_EVENTRECORD_H
 
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 #include "host/elistbox.h"
 
 const int kEventRecords = 512;  // records of one window

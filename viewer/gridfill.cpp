@@ -10,7 +10,7 @@
 #include "common/textsize.h"
 #include "viewer/channellistdetail.h"
 #include "viewer/detailstext.h"
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 
 namespace {
 

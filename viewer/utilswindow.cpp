@@ -1,7 +1,7 @@
 #include "viewer/utilswindow.h"
 
 #include "viewer/epgreader.h"
-#include "common/controls.h"
+#include "widgets/controls.h"
 #include "common/diagnostics.h"
 #include "common/settings.h"
 

@@ -178,6 +178,30 @@ int main(int argc, char** argv)
         Write("fuzz_eitdiff", "made-eit", made);
         made[0] = 3;
         Write("fuzz_eitdiff", "made-sdt", made);
+
+        // A carousel of two turns: routed reads (bit 0 SDT), p/f, a
+        // schedule of two segments, one of them empty, the SDT.
+        si::EitHeader pf;
+        pf.tableId = 0x4E;
+        pf.lastSection = 1;
+        pf.segmentLast = 1;
+        const si::Bytes p0 = si::Eit(pf, {e});
+        pf.section = 1;
+        const si::Bytes p1 = si::Eit(pf, {});
+        si::EitHeader sh;
+        sh.lastSection = 8;
+        const si::Bytes s0 = si::Eit(sh, {e, e});
+        sh.section = 8;
+        const si::Bytes s8 = si::Eit(sh, {});
+        const si::Bytes names = si::Sdt(0x42, 1, 2, {v});
+        std::vector<Bytes> reads;
+        std::vector<uint8_t> routes;
+        for (int turn = 0; turn < 2; ++turn)
+            for (const si::Bytes* b : {&p0, &p1, &s0, &s8, &names}) {
+                reads.push_back(*b);
+                routes.push_back(b == &names ? 1 : 0);
+            }
+        Write("fuzz_eit", "carousel", Framed(3, reads, routes));
     }
 
     // Text files.

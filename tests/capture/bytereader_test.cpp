@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/section_filter.h"
+#include "tests/support/boxfilter.h"
 
 TEST(ByteReader, ReadsBigEndianFieldsInOrder)
 {

@@ -7,7 +7,10 @@
 #include <memory>
 
 #include "capture/capture_data.h"
+#include "capture/demux.h"
+#include "capture/totreading.h"
 #include "tests/capture/sections.h"
+#include "tests/support/demux_fake.h"
 
 using sect::Bytes;
 using sect::Lto;
@@ -174,4 +177,47 @@ TEST(Tot, ConversionsSwitchAtTheTimeOfChange)
     EXPECT_EQ(ToProviderLocal(o, 1000000), 1000000 + 7200);  // equal: next offset
     EXPECT_EQ(ToBoxTime(o, 999999), 999999 - 3600);
     EXPECT_EQ(ToBoxTime(o, 1000000), 1000000 - 7200);
+}
+
+// The one reading of the TOT: what it tells for each failure, and that it
+// leaves no handle open and stops only a filter it set.
+TEST(TotReading, OpenFilterReadAndClose)
+{
+    struct Case {
+        const char* what;
+        bool failOpen, failFilter, section;
+        OnFilterFailure onFilterFailure;
+        bool opened, filtered;
+        int reads, stops;
+        bool read;
+    } cases[] = {
+        {"a section", false, false, true, OnFilterFailure::kGiveUp, true, true, 1, 1, true},
+        {"no section", false, false, false, OnFilterFailure::kGiveUp, true, true, 1, 1, false},
+        {"no device", true, false, true, OnFilterFailure::kGiveUp, false, false, 0, 0, false},
+        {"no filter, given up", false, true, true, OnFilterFailure::kGiveUp, true, false, 0, 0, false},
+        // The fake's unfiltered read gives nothing, as a time-out.
+        {"no filter, read on", false, true, true, OnFilterFailure::kReadOn, true, false, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        FakeDemux fake;
+        fake.Install();
+        fake.failOpen = c.failOpen;
+        fake.failSetFilter = c.failFilter;
+        const Bytes tot = sect::Tot(kUtc, sect::LtoDescriptor({Entry("ITA", 0)}));
+        if (c.section)
+            fake.AddSection(kTotPid, tot);
+        uint8_t section[kMaxSectionSize];
+        TotReading r = ReadTotSection("/dev/dvb/card0/demux0", section, c.onFilterFailure);
+        EXPECT_EQ(r.opened, c.opened) << c.what;
+        EXPECT_EQ(r.filtered, c.filtered) << c.what;
+        EXPECT_EQ(r.length > 0, c.read) << c.what;
+        if (c.read) {
+            EXPECT_EQ(r.length, static_cast<int>(tot.size())) << c.what;
+            EXPECT_TRUE(std::equal(tot.begin(), tot.end(), section)) << c.what;
+        }
+        EXPECT_EQ(fake.reads, c.reads) << c.what;
+        EXPECT_EQ(fake.stops, c.stops) << c.what;
+        EXPECT_EQ(DemuxOpenHandles(), 0) << c.what;
+        EXPECT_EQ(fake.filters.size(), c.opened ? 1u : 0u) << c.what;
+    }
 }

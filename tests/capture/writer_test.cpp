@@ -9,8 +9,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <unistd.h>
 
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
+#include "epgfile/safesave.h"
 #include "tests/capture/capture_fixture.h"
 
 namespace {
@@ -212,7 +214,7 @@ TEST_F(Writer, AFailedWriteKeepsThePreviousGuide)
         SetEpgWriteFailureForTests(after);
         EXPECT_EQ(Write(run), -1) << after;
         EXPECT_EQ(root.read(kEpg), "the old guide\n") << after;
-        EXPECT_FALSE(root.exists(std::string(kEpg) + kEpgTempSuffix)) << after;
+        EXPECT_FALSE(access(SafeSaveTempName(root.path(kEpg)).c_str(), F_OK) == 0) << after;
     }
     SetEpgWriteFailureForTests(size);
     EXPECT_EQ(Write(run), 0);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "capture/section_filter.h"
+#include "tests/support/boxfilter.h"
 
 namespace {
 

@@ -46,7 +46,7 @@ std::vector<GuideChannel> Guide(const EitCollector& c)
     o.now = kNow;
     o.themes[1] = "Film";
     o.themes[4] = "Sport";
-    o.maxText = 996;
+    o.maxText = kEpgMaxText;
     return BuildEitGuide(c, text, o);
 }
 
@@ -141,7 +141,7 @@ TEST(EitGuide, ChannelsNamedByTheSdtInItsOrder)
     EXPECT_EQ(g[1].name, "Uno HD");
     EXPECT_EQ(g[2].name, "200");  // not in the SDT
     EXPECT_EQ(g[3].name, "400");
-    EXPECT_EQ(g[3].events[0].duration, kEitMaxDuration);
+    EXPECT_EQ(g[3].events[0].duration, kEpgMaxDuration);
 }
 
 TEST(EitGuide, CutTextKeepsCharactersWhole)

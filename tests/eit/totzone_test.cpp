@@ -1,8 +1,13 @@
-// The TOT entry the user names (epgCountry) for the event tables' capture.
+// The TOT entry the user names (epgCountry) for the event tables' capture
+// and the listing's time.
 #include <gtest/gtest.h>
 
 #include "capture/tot.h"
+#include "capture/transponder_time.h"
+#include "common/settings.h"
 #include "tests/capture/sections.h"
+#include "tests/support/boxroot.h"
+#include "tests/support/demux_fake.h"
 
 namespace {
 
@@ -59,6 +64,41 @@ TEST(TotZone, ChoosesTheNamedEntry)
     // Without a zone: today's country table, where ESP counts with region 1 only.
     ASSERT_EQ(DecodeTotFor(s.data(), s.size(), nullptr, &info), 0);
     EXPECT_EQ(info.entry.country_region_id, 1);
+}
+
+}  // namespace
+
+
+namespace {
+
+// The listing's time takes the entry the settings name for the event
+// tables, and the provider's countries otherwise.
+TEST(TotZone, TransponderTimeOfTheNamedCountry)
+{
+    const long now = 1765540800;
+    TempBoxRoot box;
+    box.setClock(now);
+    FakeDemux fake;
+    fake.Install();
+    sect::Lto gbr, ita;
+    gbr.country = "GBR";
+    gbr.offH = 0;
+    ita.offH = 1;
+    struct Case {
+        const char* settings;
+        long time;
+    } cases[] = {
+        {"epgSource=eit\nepgCountry=GBR\n", now},
+        {"epgSource=eit\n", now + 3600},
+        {"epgCountry=GBR\n", now + 3600},  // the provider's own tables: their countries
+    };
+    for (const Case& c : cases) {
+        box.write(kSettingsFile, c.settings);
+        fake.AddSection(kTotPid, sect::Tot(now, sect::LtoDescriptor({gbr, ita})));
+        long change = 0;
+        int current = 0, next = 0;
+        EXPECT_EQ(GetTransponderTime(&change, &current, &next), c.time) << c.settings;
+    }
 }
 
 }  // namespace

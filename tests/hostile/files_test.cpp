@@ -8,12 +8,14 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "viewer/epgreader.h"
 #include "capture/epgwriter.h"
 #include "common/boxenv.h"
 #include "tests/capture/capture_fixture.h"
 #include "timers/timerlist.h"
+#include "epgfile/safesave.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ protected:
             r.DoDownloadEPG();
         });
         EXPECT_FALSE(run.boxes().empty()) << step << ": a failure is shown";
-        EXPECT_FALSE(root.exists(std::string("/hdd/epg.dat") + kEpgTempSuffix)) << step;
+        EXPECT_FALSE(access(SafeSaveTempName(root.path("/hdd/epg.dat")).c_str(), F_OK) == 0) << step;
         return root.read("/hdd/epg.dat") == kOldGuide;
     }
 };

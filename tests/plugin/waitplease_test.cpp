@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/settings.h"
-#include "common/waitplease.h"
+#include "widgets/waitplease.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/scriptedrun.h"
 

@@ -59,7 +59,7 @@ std::string withoutComments(const std::string& code)
 std::string plugInCode()
 {
     std::string all;
-    for (const char* dir : {"common", "plugin", "viewer", "capture", "timers"}) {
+    for (const char* dir : {"common", "widgets", "epgfile", "plugin", "viewer", "capture", "timers"}) {
         const std::string path = kSource + "/" + dir;
         DIR* d = opendir(path.c_str());
         if (!d)

@@ -1,6 +1,6 @@
 // The line reader of the EPG data file takes the same pieces as fgets into
 // a 1000-byte buffer, whatever the line lengths, zero bytes and line ends.
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 
 #include <gtest/gtest.h>
 

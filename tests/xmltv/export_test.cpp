@@ -7,9 +7,10 @@
 
 #include "tests/xmltv/xmltv_support.h"
 #include "tools/epg2xmltv/charset.h"
-#include "tools/epg2xmltv/epgdata.h"
+#include "epgfile/epgdata.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
 
+using namespace epgfile;
 using namespace xmltv;
 
 namespace {

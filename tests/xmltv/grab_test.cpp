@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "viewer/epgreader.h"
 #include "common/settings.h"
+#include "epgfile/epgdata.h"
 #include "tests/support/harness.h"
 #include "tests/support/xmltvcheck.h"
 #include "tests/xmltv/xmltv_support.h"
@@ -207,49 +207,36 @@ TEST_F(GrabTest, DemoXmltvHasNoOverlapsAndIsTheSameInEveryZone)
     std::vector<XmltvProgramme> programmes;
     ASSERT_TRUE(ReadXmltvProgrammes(doc, &programmes));
     EXPECT_EQ(XmltvOverlaps(programmes), "");
-    std::string epg = ReadAll(dir / "epg.dat");
-    size_t events = 0, replays = 0;
-    for (size_t at = epg.find("\nE "); at != std::string::npos; at = epg.find("\nE ", at + 1))
-        ++events;
-    for (size_t at = epg.find("\nR "); at != std::string::npos; at = epg.find("\nR ", at + 1))
-        ++replays;
+    std::istringstream epgFile(ReadAll(dir / "epg.dat"));
+    epgfile::EpgData epg;
+    std::string error;
+    ASSERT_TRUE(epgfile::ReadEpgData(epgFile, &epg, &error)) << error;
+    size_t replays = 0;
+    for (const epgfile::Event& e : epg.events)
+        replays += e.replays.size();
     EXPECT_GT(replays, 50u);
-    EXPECT_EQ(programmes.size(), events) << "every replay joins a programme of its channel";
+    EXPECT_EQ(programmes.size(), epg.events.size()) << "every replay joins a programme of its channel";
 
     // Every R line, read as the provider's wall clock (the header's offset,
     // one all week in May), is the start of an event of its channel: the
     // grabber wrote them in the zone they are read in.
+    EXPECT_EQ(epg.offsets.current, 7200);
     std::map<std::string, std::set<long long>> starts;  // channel name -> event starts
-    std::vector<std::pair<std::string, long long>> replayAt;
-    std::istringstream lines(epg);
-    std::string channel;
-    long long offset = 0;
-    const std::regex rLine("R (.*) (\\d{1,2})/(\\d{2})/(\\d{4}) (\\d{2}):(\\d{2}).*");
-    for (std::string l; std::getline(lines, l);) {
-        std::smatch m;
-        if (l.rfind("GC ", 0) == 0) {
-            offset = std::stoll(l.substr(3));
-        } else if (l.rfind("C ", 0) == 0) {
-            channel = l.substr(l.find(' ', 2) + 1);
-        } else if (l.rfind("E ", 0) == 0) {
-            std::istringstream e(l.substr(2));
-            long long n = 0, start = 0;
-            e >> n >> start;
-            starts[channel].insert(start);
-        } else if (std::regex_match(l, m, rLine)) {
+    for (const epgfile::Event& e : epg.events)
+        starts[epg.channels[static_cast<size_t>(e.channel)].name].insert(e.start);
+    for (const epgfile::Event& e : epg.events) {
+        for (const epgfile::Replay& r : e.replays) {
             struct tm wall = {};
-            wall.tm_mday = std::stoi(m[2]);
-            wall.tm_mon = std::stoi(m[3]) - 1;
-            wall.tm_year = std::stoi(m[4]) - 1900;
-            wall.tm_hour = std::stoi(m[5]);
-            wall.tm_min = std::stoi(m[6]);
-            replayAt.push_back({m[1], static_cast<long long>(timegm(&wall)) - offset});
+            wall.tm_mday = r.day;
+            wall.tm_mon = r.month - 1;
+            wall.tm_year = r.year - 1900;
+            wall.tm_hour = r.hour;
+            wall.tm_min = r.minute;
+            const long long at = static_cast<long long>(timegm(&wall)) - epg.offsets.current;
+            EXPECT_TRUE(starts[r.channelName].count(at))
+                << "replay on " << r.channelName << " at " << at << " is no event start of it";
         }
     }
-    EXPECT_EQ(offset, 7200);
-    ASSERT_EQ(replayAt.size(), replays);
-    for (const auto& [name, at] : replayAt)
-        EXPECT_TRUE(starts[name].count(at)) << "replay on " << name << " at " << at << " is no event start of it";
 
     for (const char* tz : {"UTC", "America/New_York", "Europe/Rome"}) {
         TzScope zone(tz);

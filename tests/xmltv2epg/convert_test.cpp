@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "epgfile/epgfile.h"
 #include "tests/xmltv2epg/import_support.h"
 
 namespace {
@@ -35,6 +36,19 @@ protected:
 };
 
 const std::string kOneChannel = XmltvChannel("a", "Alfa");
+
+// An R line of an event's own showing on 26/10/2024 at hour:00.
+void ExpectShowing(const epgfile::Replay& r, const std::string& channel, int hour, bool vm, bool vo, bool st,
+                   bool last)
+{
+    EXPECT_EQ(r.channelName, channel);
+    EXPECT_EQ(r.day * 10000 + r.month * 100 + (r.year - 2000), 261024) << r.day << "/" << r.month << "/" << r.year;
+    EXPECT_EQ(r.hour * 100 + r.minute, hour * 100);
+    EXPECT_EQ(r.vm, vm);
+    EXPECT_EQ(r.vo, vo);
+    EXPECT_EQ(r.subtitles, st);
+    EXPECT_EQ(r.lastChance, last);
+}
 
 }  // namespace
 
@@ -143,7 +157,7 @@ TEST_F(ImportTest, TextsInTheBoxCharacterSet)
                                                                 "Lungo", "<desc>" + std::string(3000, 'x') + "</desc>")),
                           {"--tz", "UTC"});
     ASSERT_EQ(last.status, 0) << last.err;
-    EXPECT_EQ(epg.channels[0].events[0].summary, std::string(996, 'x'));
+    EXPECT_EQ(epg.channels[0].events[0].summary, std::string(kEpgMaxText, 'x'));
 
     Convert(xml, {"--charset", "UTF-16"});
     EXPECT_EQ(last.status, 1);
@@ -329,10 +343,12 @@ TEST_F(ImportTest, FlagsBecomeAnRLineOfTheEventsOwnShowing)
     const auto& ev = epg.channels[0].events;
     ASSERT_EQ(ev.size(), 3u);
     EXPECT_EQ(ev[0].summary, "Testo.");
-    EXPECT_EQ(ev[0].replays, std::vector<std::string>({"Alfa 26/10/2024 20:00 - VM - VO - ST - Ultima replica"}));
+    ASSERT_EQ(ev[0].replays.size(), 1u);
+    ExpectShowing(ev[0].replays[0], "Alfa", 20, true, true, true, true);
     EXPECT_TRUE(ev[1].hasSummary) << "an empty D line carries the R line";
     EXPECT_EQ(ev[1].summary, "");
-    EXPECT_EQ(ev[1].replays, std::vector<std::string>({"Alfa 26/10/2024 21:00 - ST"}));
+    ASSERT_EQ(ev[1].replays.size(), 1u);
+    ExpectShowing(ev[1].replays[0], "Alfa", 21, false, false, true, false);
     EXPECT_FALSE(ev[2].hasSummary);
 }
 

@@ -1,6 +1,7 @@
 // Shared pieces of the xmltv2epg tests: running the program on an XMLTV
-// text, and the EPG data file it wrote read back with every rule of the
-// format checked on the way (line order, line lengths, no stray bytes).
+// text, and the EPG data file it wrote read back by the file's strict
+// reader, with what the importer promises beyond it checked on the way
+// (line lengths, no stray bytes, L in whole minutes, no overlaps).
 #ifndef UDOVOR_TESTS_XMLTV2EPG_IMPORT_SUPPORT_H
 #define UDOVOR_TESTS_XMLTV2EPG_IMPORT_SUPPORT_H
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "epgfile/epgdata.h"
 #include "tests/support/process.h"
 #include "tests/xmltv/xmltv_support.h"
 
@@ -16,7 +18,7 @@ struct EpgEventRead {
     long sequence = 0, start = 0, duration = 0, local = 0, minutes = 0;
     std::string title, theme, summary;
     bool hasSummary = false;
-    std::vector<std::string> replays;  // R lines without the tag
+    std::vector<epgfile::Replay> replays;
 };
 
 struct EpgChannelRead {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "epgfile/safesave.h"
+
 namespace xmltv {
 
 namespace {
@@ -275,37 +277,19 @@ bool ExportXmltv(const char* inPath, const char* outPath, const ExportOptions& o
         return false;
     }
 
-    bool toStdout = !outPath || strcmp(outPath, "-") == 0;
-    if (toStdout) {
-        if (!WriteXmltv(data, conv, stdout, lang) || fflush(stdout) != 0) {
-            *error = std::string("standard output: ") + strerror(errno);
-            return false;
-        }
-        return true;
-    }
-    std::string target = outPath;
-    std::string temp = target + ".tmp";
-    FILE* f = fopen(temp.c_str(), "w");
-    if (!f) {
-        *error = target + ": " + strerror(errno);
+    // No output named is standard output too.
+    const std::string target = outPath ? outPath : "-";
+    const std::string name = target == "-" ? "standard output" : target;
+    SafeSave save;
+    int e = save.Open(target, SafeSave::kDashIsStdout);
+    if (e) {
+        *error = SaveErrorText(name, e);
         return false;
     }
-    bool ok = WriteXmltv(data, conv, f, lang);
-    int saved = errno;
-    if (fclose(f) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        remove(temp.c_str());
-        *error = target + ": " + strerror(saved);
-        return false;
-    }
-    return true;
+    errno = 0;
+    if (!WriteXmltv(data, conv, save.file(), lang))
+        e = errno ? errno : EIO;
+    return save.Finish(e, name, error);
 }
 
 }  // namespace xmltv

@@ -30,10 +30,16 @@
 #include <cstdio>
 #include <string>
 
+#include "epgfile/epgdata.h"
 #include "tools/epg2xmltv/charset.h"
-#include "tools/epg2xmltv/epgdata.h"
 
 namespace xmltv {
+
+using epgfile::Channel;
+using epgfile::EpgData;
+using epgfile::Event;
+using epgfile::ProviderOffsets;
+using epgfile::Replay;
 
 const char kChannelIdSuffix[] = ".udovor";
 

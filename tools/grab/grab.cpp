@@ -14,8 +14,10 @@
 #include "capture/dvb_text.h"
 #include "capture/epgwriter.h"
 #include "capture/tot.h"
+#include "capture/totreading.h"
 #include "common/boxenv.h"
 #include "common/textsize.h"
+#include "epgfile/safesave.h"
 #include "tools/epg2xmltv/charset.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
 
@@ -221,14 +223,8 @@ bool Exists(const std::string& path)
 // when it has none.
 bool RecordingTime(const std::string& path, long long* utc)
 {
-    int handle = DemuxOpen(path.c_str());
-    if (handle < 0)
-        return false;
-    SectionFilter f = MakeSectionFilter(kTotPid, kTotTableId);
     uint8_t section[kMaxSectionSize];
-    int n = DemuxSetFilter(handle, &f) < 0 ? -1 : DemuxReadOne(handle, section, sizeof section);
-    DemuxStop(handle);
-    DemuxClose(handle);
+    const int n = ReadTotSection(path.c_str(), section, OnFilterFailure::kGiveUp).length;
     TotInfo tot;
     if (n <= 0)
         return false;
@@ -315,11 +311,11 @@ int RunGrab(const GrabOptions& o, Console& console)
         console.Line(std::string("error: cannot create a temporary file: ") + strerror(errno));
         return kGrabFailed;
     }
-    Leave(0, epg + kEpgTempSuffix);
+    Leave(0, SafeSaveTempName(epg));
     if (temporary)
         Leave(1, epg);
     if (!o.xmltv.empty() && o.xmltv != "-")
-        Leave(2, o.xmltv + ".tmp");
+        Leave(2, SafeSaveTempName(o.xmltv));
 
     GrabCapture cap(console, o, epg);
     cap.SetDevicePath(o.device.c_str());

@@ -82,9 +82,9 @@ public:
         slot.order = order_++;
         slot.flags = p.flags;
         EventTexts t;
-        t.title = text_->Convert(p.title.c_str(), kMaxText);
-        t.theme = text_->Convert(p.category.c_str(), kMaxText);
-        t.summary = text_->Convert(p.desc.c_str(), kMaxText);
+        t.title = text_->Convert(p.title.c_str(), kEpgMaxText);
+        t.theme = text_->Convert(p.category.c_str(), kEpgMaxText);
+        t.summary = text_->Convert(p.desc.c_str(), kEpgMaxText);
         slot.texts = spool_.Put(t);
         s.schedule.Add(slot, o_.clock, &counts_);
     }
@@ -145,7 +145,7 @@ std::string Importer::ChannelName(const ChannelState& c)
     if (map_) {
         auto m = map_->find(c.id);
         if (m != map_->end() && !m->second.name.empty())
-            return text_->Convert(m->second.name.c_str(), kMaxText - 8);
+            return text_->Convert(m->second.name.c_str(), kEpgMaxText - 8);
     }
     std::string name = text_->Convert(c.name.c_str(), kMaxChannelName);
     return name.empty() ? text_->Convert(c.id.c_str(), kMaxChannelName) : name;
@@ -250,7 +250,7 @@ ImportResult Importer::Finish(const XmltvCounts& read)
             EpgEvent e;
             e.sequence = sequence++;
             e.start = static_cast<int32_t>(s.start);
-            e.duration = static_cast<int32_t>(std::min(s.stop - s.start, kMaxDuration));
+            e.duration = static_cast<int32_t>(std::min(s.stop - s.start, static_cast<int64_t>(kEpgMaxDuration)));
             e.localStart = static_cast<int32_t>(s.start + OffsetAt(s.start));
             e.title = texts.title;
             e.theme = texts.theme;

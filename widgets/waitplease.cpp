@@ -1,4 +1,4 @@
-#include "common/waitplease.h"
+#include "widgets/waitplease.h"
 
 #include "common/product.h"
 #include "common/settings.h"

@@ -1,4 +1,4 @@
-#include "common/controls.h"
+#include "widgets/controls.h"
 
 eListBox<eListBoxEntryText>* MakeWindowList(eWindow* parent)
 {

@@ -1,10 +1,12 @@
-// The EPG data file: its tags and replay flag texts, and the reading rules
-// shared by every reader of the box: reads of at most 999 bytes (a longer
-// line is taken in several reads, each handled as a line of its own and each
-// counted for the channel key), dispatch on the first byte, values from the
-// third byte on. The writer is capture/epgwriter.h.
-#ifndef UDOVOR_CAPTURE_EPGFILE_H
-#define UDOVOR_CAPTURE_EPGFILE_H
+// The EPG data file: its tags and replay flag texts, its limits, and the
+// reading rules shared by every reader of the box: reads of at most 999
+// bytes (a longer line is taken in several reads, each handled as a line of
+// its own and each counted for the channel key), dispatch on the first byte,
+// values from the third byte on. The strict reader of the tools is
+// epgfile/epgdata.h, the writer epgfile/eventwriter.h, the save
+// epgfile/safesave.h.
+#ifndef UDOVOR_EPGFILE_EPGFILE_H
+#define UDOVOR_EPGFILE_EPGFILE_H
 
 #include <cstddef>
 #include <cstdio>
@@ -12,8 +14,14 @@
 
 #include "common/textsize.h"
 
-// One read of a reader: at most 999 bytes and the terminator.
+// One read of a reader: at most 999 bytes and the terminator. Every other
+// limit of the file follows from it.
 const size_t kEpgLineSize = kTextSize;
+// The longest text a line can carry and still be read in one piece: the
+// tag, its blank and the line feed take the rest of a read.
+const size_t kEpgMaxText = kEpgLineSize - 1 - 3;
+// The E line's duration: a 16-bit unsigned number of seconds.
+const long kEpgMaxDuration = 65535;
 
 // The first byte of each kind of line. The header's tags are two letters.
 const char kEpgTagHeader = 'G';

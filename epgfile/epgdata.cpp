@@ -1,11 +1,11 @@
-#include "tools/epg2xmltv/epgdata.h"
+#include "epgfile/epgdata.h"
 
 #include <climits>
 #include <cstring>
 
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 
-namespace xmltv {
+namespace epgfile {
 
 int32_t OffsetAt(const ProviderOffsets& o, int64_t t)
 {
@@ -178,10 +178,11 @@ struct Reader {
             if (inEvent)
                 return Fail("event opened inside an event");
             int64_t v[3];
-            if (!ParseInts(value, v, 3) || v[2] < 0 || v[2] > 65535)
+            if (!ParseInts(value, v, 3) || v[2] < 0 || v[2] > kEpgMaxDuration)
                 return Fail("bad event line");
             event = Event();
             event.channel = static_cast<int>(data->channels.size()) - 1;
+            event.sequence = v[0];
             event.start = v[1];
             event.duration = v[2];
             inEvent = true;
@@ -207,15 +208,22 @@ struct Reader {
                 event.title = value;
             else if (tag == kEpgTagTheme)
                 event.theme = value;
-            else if (tag == kEpgTagSummary)
+            else if (tag == kEpgTagSummary) {
                 event.summary = value;
-            else if (tag == kEpgTagReplay) {
+                event.hasSummary = true;
+            } else if (tag == kEpgTagReplay) {
                 Replay r;
                 if (!ParseReplay(value, &r))
                     return Fail("bad replay line");
                 event.replays.push_back(r);
             }
-            // X and L repeat what the E line says.
+            else {
+                // X and L repeat what the E line says: kept when they are
+                // numbers, never a reason to refuse the file.
+                int64_t v;
+                if (ParseInts(value, &v, 1))
+                    (tag == kEpgTagStart ? event.localStart : event.minutes) = v;
+            }
             return true;
         default:
             return true;  // other lines are passed over, as the box's readers do
@@ -275,4 +283,4 @@ bool ReadEpgData(std::istream& in, EpgData* data, std::string* error)
     return reader.End();
 }
 
-}  // namespace xmltv
+}  // namespace epgfile

@@ -1,7 +1,7 @@
 // A small window without buttons that shows one line of text while the GUI
 // thread does long work; shown and hidden by its owner, never run.
-#ifndef UDOVOR_COMMON_WAITPLEASE_H
-#define UDOVOR_COMMON_WAITPLEASE_H
+#ifndef UDOVOR_WIDGETS_WAITPLEASE_H
+#define UDOVOR_WIDGETS_WAITPLEASE_H
 
 #include "common/textsize.h"
 #include "host/gui.h"

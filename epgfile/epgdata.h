@@ -1,18 +1,18 @@
-// An EPG data file taken apart for export: the header's offsets, the
-// channels of the C lines and every event with its replays. Unlike the
-// box's viewers this reader takes each line whole (a summary may be longer
-// than their 999-byte reads) and checks the numbers it uses, so that a
-// damaged file is reported instead of converted into wrong times. The tags
-// and replay flag texts are those of capture/epgfile.h.
-#ifndef UDOVOR_EPG2XMLTV_EPGDATA_H
-#define UDOVOR_EPG2XMLTV_EPGDATA_H
+// An EPG data file taken apart whole, for the tools and the tests: the
+// header's offsets, the channels of the C lines and every event with its
+// replays. Unlike the box's viewers this reader takes each line whole (a
+// summary may be longer than their 999-byte reads) and checks the numbers
+// it uses, so that a damaged file is reported instead of converted into
+// wrong times.
+#ifndef UDOVOR_EPGFILE_EPGDATA_H
+#define UDOVOR_EPGFILE_EPGDATA_H
 
 #include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
 
-namespace xmltv {
+namespace epgfile {
 
 // The provider's offsets: current before the time of change, next from it on.
 struct ProviderOffsets {
@@ -34,9 +34,14 @@ struct Replay {
 
 struct Event {
     int channel = 0;       // index into EpgData::channels
+    int64_t sequence = 0;  // the E line's first number
     int64_t start = 0;     // Unix time
     int64_t duration = 0;  // seconds
+    // The X and L lines as written (the viewers read these): the provider's
+    // local start, the length in minutes.
+    int64_t localStart = 0, minutes = 0;
     std::string title, theme, summary;
+    bool hasSummary = false;  // a D line, empty or not
     std::vector<Replay> replays;
 };
 
@@ -63,6 +68,6 @@ bool ReadEpgData(std::istream& in, EpgData* data, std::string* error);
 // that form.
 bool ParseReplay(const std::string& value, Replay* out);
 
-}  // namespace xmltv
+}  // namespace epgfile
 
 #endif

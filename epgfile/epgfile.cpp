@@ -1,4 +1,4 @@
-#include "capture/epgfile.h"
+#include "epgfile/epgfile.h"
 
 #include <cstring>
 

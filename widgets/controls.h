@@ -1,6 +1,6 @@
 // The controls as every window of the plug-in builds them.
-#ifndef UDOVOR_COMMON_CONTROLS_H
-#define UDOVOR_COMMON_CONTROLS_H
+#ifndef UDOVOR_WIDGETS_CONTROLS_H
+#define UDOVOR_WIDGETS_CONTROLS_H
 
 #include "host/gui.h"
 
