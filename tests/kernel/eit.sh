@@ -54,12 +54,31 @@ eit_initramfs() {
     eit_settings /dev/dvb/adapter0/demux0 >"$I/var/korvadel/tivumo-eit.conf"
     printf 'EIT_PACE="%s"\n' "$EIT_PACE" >>"$I/env"
     cp "$KDIR/vm/cases-eit.sh" "$I/cases-eit.sh"
+    # The texts go through iconv, whose tables (ISO 6937, the 8859 parts)
+    # glibc loads from its gconv folder, as it does on a box.
+    local libc multiarch
+    libc=$(find "$I" -name 'libc.so.6' 2>/dev/null | head -n 1 || true)
+    [ -n "$libc" ] || die "no libc.so.6 in the machine's image"
+    multiarch=$(basename "$(dirname "$libc")")
+    [ -d "/usr/lib/$multiarch/gconv" ] || die "no /usr/lib/$multiarch/gconv here for the machine's iconv"
+    mkdir -p "$I/usr/lib/$multiarch"
+    cp -r "/usr/lib/$multiarch/gconv" "$I/usr/lib/$multiarch/gconv"
+    # Letters the box's set lacks are transliterated through the C.UTF-8
+    # locale where it is installed, as here: the machine gets it too, or
+    # its files would differ from the references in those letters alone.
+    if [ -d /usr/lib/locale/C.utf8 ]; then
+        mkdir -p "$I/usr/lib/locale"
+        cp -r /usr/lib/locale/C.utf8 "$I/usr/lib/locale/C.utf8"
+    fi
 }
 
-# A report of a capture that is not whole, in the program's words.
-eit_reported() { grep -qiE 'incomplete|missing|lost|error' "$1" 2>/dev/null; }
+# A report that the event tables are not whole, in the program's words:
+# the grabber's "missing" lines, the plug-in's "incomplete" box.
+eit_reported() {
+    grep -q 'reading events' "$1" 2>/dev/null && grep -qiE 'incomplete|missing' "$1"
+}
 eit_box_reported() {  # in a box or on the status line
-    grep -E '"ev":"(box|text)"' "$1" 2>/dev/null | grep -qiE 'incomplete|missing|lost|error'
+    grep -E '"ev":"(box|text)"' "$1" 2>/dev/null | grep -qiE 'incomplete|missing'
 }
 
 eit_verdict() {
@@ -78,8 +97,9 @@ eit_verdict() {
         fi
     done
 
-    # The signal lost at 40 % of a cycle: the program ends on its own (not
-    # at the harness's kill) and says that the guide is not whole.
+    # The signal lost at 40 % of a cycle, while the events are read: the
+    # program ends on its own (not at the harness's kill) and says that the
+    # guide is not whole.
     c=grab-eit-lost
     st=$(status_of "$V/$c")
     if [ "$st" != timeout ] && [ "$st" != 0 ] && [ "$st" != none ] && eit_reported "$V/$c/out.txt"; then
