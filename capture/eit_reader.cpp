@@ -19,29 +19,24 @@ SectionFilter Filter(uint16_t pid, uint8_t tableId, uint8_t mask)
     return f;
 }
 
-// An open demux with one filter, closed when it goes.
-class Table {
-public:
-    Table(const char* device, const SectionFilter& f) : handle_(DemuxOpen(device))
-    {
-        if (handle_ >= 0 && DemuxSetFilter(handle_, &f) < 0) {
-            DemuxClose(handle_);
-            handle_ = -1;
-        }
+// An open demux with one filter: the handle, or -1.
+int Open(const char* device, const SectionFilter& f)
+{
+    int handle = DemuxOpen(device);
+    if (handle >= 0 && DemuxSetFilter(handle, &f) < 0) {
+        DemuxClose(handle);
+        handle = -1;
     }
-    ~Table()
-    {
-        if (handle_ >= 0) {
-            DemuxStop(handle_);
-            DemuxClose(handle_);
-        }
-    }
-    bool ok() const { return handle_ >= 0; }
-    int Read(uint8_t* buf) { return DemuxRead(handle_, buf, kMaxSectionSize); }
+    return handle;
+}
 
-private:
-    int handle_;
-};
+void Close(int handle)
+{
+    if (handle >= 0) {
+        DemuxStop(handle);
+        DemuxClose(handle);
+    }
+}
 
 bool Taken(SectionTaken t)
 {
@@ -60,14 +55,33 @@ SectionFilter SdtFilter()
     return Filter(kSdtPid, kSdtActual, kSdtMask);
 }
 
+EitFilters::EitFilters(const char* device) : sdt_(Open(device, SdtFilter()))
+{
+    if (sdt_ >= 0)
+        eit_ = Open(device, EitFilter());
+}
+
+EitFilters::~EitFilters()
+{
+    Close(eit_);
+    Close(sdt_);
+}
+
 EitReadEnd ReadEventTables(const char* device, EitCollector& c, EitReadFigures* figures,
                            const std::function<void(const EitCollector&)>& progress)
 {
+    EitFilters filters(device);
+    return ReadEventTables(filters, c, figures, progress);
+}
+
+EitReadEnd ReadEventTables(EitFilters& filters, EitCollector& c, EitReadFigures* figures,
+                           const std::function<void(const EitCollector&)>& progress)
+{
     *figures = EitReadFigures();
-    Table sdt(device, SdtFilter());
-    Table eit(device, EitFilter());
-    if (!sdt.ok() || !eit.ok())
+    if (!filters.ok())
         return EitReadEnd::kNoDevice;
+    auto readEit = [&filters](uint8_t* buf) { return DemuxRead(filters.eit(), buf, kMaxSectionSize); };
+    auto readSdt = [&filters](uint8_t* buf) { return DemuxRead(filters.sdt(), buf, kMaxSectionSize); };
 
     std::vector<uint8_t> buf(kMaxSectionSize);
     const Clock::time_point start = Clock::now();
@@ -85,7 +99,7 @@ EitReadEnd ReadEventTables(const char* device, EitCollector& c, EitReadFigures* 
     int failed = 0;
     long sinceNew = 0;
     while (!c.EitComplete()) {
-        const int n = eit.Read(buf.data());
+        const int n = readEit(buf.data());
         if (n == kDemuxLostSections) {
             ++figures->lostReports;  // what was lost comes round again
             continue;
@@ -117,7 +131,7 @@ EitReadEnd ReadEventTables(const char* device, EitCollector& c, EitReadFigures* 
     const Clock::time_point namesStart = Clock::now();
     while (!c.NamesComplete() && failed < kSdtMaxFailedReads && sinceNew <= kSdtStallSections &&
            Clock::now() - namesStart < std::chrono::seconds(kSdtMaxSeconds) && !overTime()) {
-        const int n = sdt.Read(buf.data());
+        const int n = readSdt(buf.data());
         if (n == kDemuxLostSections) {
             ++figures->lostReports;
             continue;

@@ -53,8 +53,28 @@ struct EitReadFigures {
     bool namesComplete = false;
 };
 
+// The two filters, set when made (so that their sections wait in the demux
+// while the time offset is read), stopped and closed when it goes.
+class EitFilters {
+public:
+    explicit EitFilters(const char* device);
+    ~EitFilters();
+    EitFilters(const EitFilters&) = delete;
+    EitFilters& operator=(const EitFilters&) = delete;
+    bool ok() const { return eit_ >= 0 && sdt_ >= 0; }
+    int eit() const { return eit_; }
+    int sdt() const { return sdt_; }
+
+private:
+    int sdt_ = -1;
+    int eit_ = -1;
+};
+
 // Reads into c until one of the ends above; progress(c) every
 // kEitProgressMs and at the end.
+EitReadEnd ReadEventTables(EitFilters& filters, EitCollector& c, EitReadFigures* figures,
+                           const std::function<void(const EitCollector&)>& progress);
+// The same on filters of its own.
 EitReadEnd ReadEventTables(const char* device, EitCollector& c, EitReadFigures* figures,
                            const std::function<void(const EitCollector&)>& progress);
 

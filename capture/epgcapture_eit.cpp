@@ -72,6 +72,10 @@ CaptureEnd EpgCapture::RunEit(const char* fileName)
         return CaptureEnd::kFailed;
     }
 
+    // The event tables' filters first: their sections wait in the demux
+    // while the time offset is read, which may take a good part of a turn.
+    EitFilters filters(demuxDevice_);
+
     StepStarted(CaptureStep::kTimeOffset);
     if (GetTimeOffset() == -1) {
         StepFailed(CaptureStep::kTimeOffset, false);
@@ -83,7 +87,7 @@ CaptureEnd EpgCapture::RunEit(const char* fileName)
     StepStarted(CaptureStep::kEvents);
     EitCollector c;
     EitReadFigures figures;
-    const EitReadEnd end = ReadEventTables(demuxDevice_, c, &figures, [this](const EitCollector& k) {
+    const EitReadEnd end = ReadEventTables(filters, c, &figures, [this](const EitCollector& k) {
         const long wanted = k.tracker().SectionsWanted();
         const long seen = std::min(k.tracker().SectionsSeen(), wanted);
         const int percent = wanted > 0 ? static_cast<int>(100 * seen / wanted) : 0;
