@@ -20,9 +20,9 @@ SectionFilter Filter(uint16_t pid, uint8_t tableId, uint8_t mask)
 }
 
 // An open demux with one filter: the handle, or -1.
-int Open(const char* device, const SectionFilter& f)
+int Open(const char* device, const SectionFilter& f, CaptureReporter& reporter)
 {
-    int handle = DemuxOpen(device);
+    int handle = DemuxOpen(device, reporter);
     if (handle >= 0 && DemuxSetFilter(handle, &f) < 0) {
         DemuxClose(handle);
         handle = -1;
@@ -55,10 +55,10 @@ SectionFilter SdtFilter()
     return Filter(kSdtPid, kSdtActual, kSdtMask);
 }
 
-EitFilters::EitFilters(const char* device) : sdt_(Open(device, SdtFilter()))
+EitFilters::EitFilters(const char* device, CaptureReporter& reporter) : sdt_(Open(device, SdtFilter(), reporter))
 {
     if (sdt_ >= 0)
-        eit_ = Open(device, EitFilter());
+        eit_ = Open(device, EitFilter(), reporter);
 }
 
 EitFilters::~EitFilters()
@@ -67,10 +67,10 @@ EitFilters::~EitFilters()
     Close(sdt_);
 }
 
-EitReadEnd ReadEventTables(const char* device, EitCollector& c, EitReadFigures* figures,
-                           const std::function<void(const EitCollector&)>& progress)
+EitReadEnd ReadEventTables(const char* device, CaptureReporter& reporter, EitCollector& c,
+                           EitReadFigures* figures, const std::function<void(const EitCollector&)>& progress)
 {
-    EitFilters filters(device);
+    EitFilters filters(device, reporter);
     return ReadEventTables(filters, c, figures, progress);
 }
 

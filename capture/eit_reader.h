@@ -23,6 +23,7 @@
 
 #include <functional>
 
+#include "capture/capture_reporter.h"
 #include "capture/eit_collector.h"
 #include "capture/section_filter.h"
 
@@ -57,7 +58,8 @@ struct EitReadFigures {
 // while the time offset is read), stopped and closed when it goes.
 class EitFilters {
 public:
-    explicit EitFilters(const char* device);
+    // The reporter hears why the device could not be opened.
+    EitFilters(const char* device, CaptureReporter& reporter);
     ~EitFilters();
     EitFilters(const EitFilters&) = delete;
     EitFilters& operator=(const EitFilters&) = delete;
@@ -75,7 +77,7 @@ private:
 EitReadEnd ReadEventTables(EitFilters& filters, EitCollector& c, EitReadFigures* figures,
                            const std::function<void(const EitCollector&)>& progress);
 // The same on filters of its own.
-EitReadEnd ReadEventTables(const char* device, EitCollector& c, EitReadFigures* figures,
-                           const std::function<void(const EitCollector&)>& progress);
+EitReadEnd ReadEventTables(const char* device, CaptureReporter& reporter, EitCollector& c,
+                           EitReadFigures* figures, const std::function<void(const EitCollector&)>& progress);
 
 #endif

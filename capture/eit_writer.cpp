@@ -3,17 +3,20 @@
 #include <string>
 
 #include "common/boxenv.h"
-#include "common/diagnostics.h"
 #include "epgfile/eventwriter.h"
 #include "epgfile/safesave.h"
 
-int WriteEitData(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, FILE* f)
+int WriteEitData(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, FILE* f,
+                 CaptureReporter* reporter)
 {
     EpgFileWriter out(f);
     out.Header(offsets.currentOffset, offsets.nextOffset, offsets.timeOfChange);
+    int slot = 0;
     for (const GuideChannel& ch : guide) {
         if (!out.ok())
             break;
+        if (reporter)
+            reporter->ChannelWriting(slot++);
         out.OpenChannel(std::to_string(ch.serviceId).c_str(), ch.name.c_str());
         int sequence = 0;
         for (const GuideEvent& g : ch.events) {
@@ -32,23 +35,24 @@ int WriteEitData(const std::vector<GuideChannel>& guide, const TimeOffsets& offs
     return out.Finish();
 }
 
-int WriteEitFile(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, const char* fileName)
+int WriteEitFile(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, const char* fileName,
+                 CaptureReporter& reporter)
 {
     if (!fileName || !*fileName) {
-        myerror("Warning! No filename specified!");
+        reporter.Error("Warning! No filename specified!");
         return -1;
     }
     SafeSave save;
     int error = save.Open(BoxPath(fileName));
     if (error) {
-        myerror("Error! Cannot open output file, error:", error);
+        reporter.Error("Error! Cannot open output file, error:", error);
         return -1;
     }
-    error = WriteEitData(guide, offsets, save.file());
+    error = WriteEitData(guide, offsets, save.file(), &reporter);
     if (!error)
         error = save.Commit();
     if (error) {
-        Log("EPG data not saved, error:", error);
+        reporter.Log("EPG data not saved, error:", error);
         save.Abandon();
         return -1;
     }

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "capture/capture_data.h"
+#include "capture/capture_reporter.h"
 #include "capture/eit_guide.h"
 
 // The file's bytes to f: 0, or the error number of the first failed write.
-int WriteEitData(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, FILE* f);
+int WriteEitData(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, FILE* f,
+                 CaptureReporter* reporter = nullptr);
 
-// The whole file, saved safely: 0, or -1 after the writer's own box.
-int WriteEitFile(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, const char* fileName);
+// The whole file, saved safely: 0, or -1 after the writer's own error.
+// The reporter's ChannelWriting is told before each channel.
+int WriteEitFile(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, const char* fileName,
+                 CaptureReporter& reporter);
 
 #endif

@@ -13,7 +13,6 @@
 #include "capture/epgcapture.h"
 #include "capture/tot.h"
 #include "common/boxenv.h"
-#include "common/diagnostics.h"
 #include "common/settings.h"
 #include "epgfile/epgfile.h"
 
@@ -58,63 +57,74 @@ bool Exists(const char* name)
 
 }  // namespace
 
-CaptureEnd EpgCapture::RunEit(const char* fileName)
+CaptureResult EpgCapture::RunEit(const char* fileName)
 {
     DvbText text(eit_.charset, eit_.defaultCharset);
     if (!text.ok()) {
-        myerror("Unknown character set: ",
-                (eit_.charset.empty() ? eit_.defaultCharset : eit_.charset + " / " + eit_.defaultCharset).c_str());
-        return CaptureEnd::kFailed;
+        const std::string sets = eit_.charset + " / " + eit_.defaultCharset;
+        reporter_.Error("Unknown character set: ", sets.c_str());
+        return CaptureResult::kFailed;
     }
     TotZone zone;
     if (!eit_.country.empty() && !ParseTotZone(eit_.country.c_str(), &zone)) {
-        myerror("Not a country (ISO 3166 alpha-3, region after /): ", eit_.country.c_str());
-        return CaptureEnd::kFailed;
+        reporter_.Error("Not a country (ISO 3166 alpha-3, region after /): ", eit_.country.c_str());
+        return CaptureResult::kFailed;
     }
 
     // The event tables' filters first: their sections wait in the demux
     // while the time offset is read, which may take a good part of a turn.
-    EitFilters filters(demuxDevice_);
+    EitFilters filters(demuxDevice_, reporter_);
 
-    StepStarted(CaptureStep::kTimeOffset);
-    if (GetTimeOffset() == -1) {
-        StepFailed(CaptureStep::kTimeOffset, false);
-        return CaptureEnd::kFailed;
+    reporter_.StepStarted(CaptureStep::kTimeOffset);
+    if (GetTimeOffset() != CaptureResult::kDone) {
+        reporter_.StepFailed(CaptureStep::kTimeOffset, false);
+        return CaptureResult::kFailed;
     }
     if (maxClockCorrection_ >= 0 && (clockCorrection_ > maxClockCorrection_ || clockCorrection_ < -maxClockCorrection_))
-        return CaptureEnd::kClockRefused;
+        return CaptureResult::kClockRefused;
 
-    StepStarted(CaptureStep::kEvents);
+    reporter_.StepStarted(CaptureStep::kEvents);
     EitCollector c;
     EitReadFigures figures;
     const EitReadEnd end = ReadEventTables(filters, c, &figures, [this](const EitCollector& k) {
+        CaptureProgress p;
+        p.services = k.services();
+        p.events = static_cast<int>(k.events());
         const long wanted = k.tracker().SectionsWanted();
-        const long seen = std::min(k.tracker().SectionsSeen(), wanted);
-        const int percent = wanted > 0 ? static_cast<int>(100 * seen / wanted) : 0;
-        EventsCounted(k.services(), k.events(), percent);
+        p.sectionsCollected = static_cast<int>(std::min(k.tracker().SectionsSeen(), wanted));
+        p.sectionsExpected = static_cast<int>(wanted);
+        reporter_.Progress(CaptureStep::kEvents, p);
     });
     if (end == EitReadEnd::kNoDevice) {
-        myerror("DEMUX DEVICE ");
-        StepFailed(CaptureStep::kEvents, false);
-        return CaptureEnd::kFailed;
+        reporter_.Error("DEMUX DEVICE ");
+        reporter_.StepFailed(CaptureStep::kEvents, false);
+        return CaptureResult::kFailed;
     }
     if (c.eit().empty()) {
-        myerror("No event information on this transponder");
-        StepFailed(CaptureStep::kEvents, false);
-        return CaptureEnd::kFailed;
+        reporter_.Error("No event information on this transponder");
+        reporter_.StepFailed(CaptureStep::kEvents, false);
+        return CaptureResult::kFailed;
     }
+    // What is missing: the reason as an error, each gap as a log line.
     bool partial = false;
     if (end != EitReadEnd::kComplete) {
         partial = true;
-        EventsMissing(std::string("Event tables incomplete: ") + EndText(end) + "\n" +
-                      DescribeMissing(c.tracker().Missing(), kMissingLines));
+        const std::string why = std::string("Event tables incomplete: ") + EndText(end);
+        reporter_.Error(why.c_str());
+        const std::string gaps = DescribeMissing(c.tracker().Missing(), kMissingLines);
+        for (size_t at = 0; at < gaps.size();) {
+            const size_t eol = gaps.find('\n', at);
+            const std::string line = "missing: " + gaps.substr(at, eol - at);
+            reporter_.Log(line.c_str());
+            at = eol == std::string::npos ? gaps.size() : eol + 1;
+        }
     }
     if (!figures.namesComplete) {
         partial = true;
-        EventsMissing("Service names incomplete: no SDT for some transport streams\n");
+        reporter_.Error("Service names incomplete: no SDT for some transport streams");
     }
 
-    StepStarted(CaptureStep::kSaving);
+    reporter_.StepStarted(CaptureStep::kSaving);
     EitGuideOptions o;
     o.language = eit_.language;
     o.now = static_cast<long>(BoxTime());
@@ -123,13 +133,13 @@ CaptureEnd EpgCapture::RunEit(const char* fileName)
         o.themes[l.level] = ReadINIValue(l.key, l.text);
     const std::vector<GuideChannel> guide = BuildEitGuide(c, text, o);
     if (guide.empty() && Exists(fileName)) {
-        NothingCaptured();
-        StepFailed(CaptureStep::kSaving, false);
-        return CaptureEnd::kNothingCaptured;
+        reporter_.NothingCaptured();
+        reporter_.StepFailed(CaptureStep::kSaving, false);
+        return CaptureResult::kNothingCaptured;
     }
-    if (WriteEitFile(guide, cap_->offsets, fileName) != 0) {
-        StepFailed(CaptureStep::kSaving, false);
-        return CaptureEnd::kFailed;
+    if (WriteEitFile(guide, cap_->offsets, fileName, reporter_) != 0) {
+        reporter_.StepFailed(CaptureStep::kSaving, false);
+        return CaptureResult::kFailed;
     }
-    return guide.empty() ? CaptureEnd::kNothingCaptured : partial ? CaptureEnd::kPartial : CaptureEnd::kDone;
+    return guide.empty() ? CaptureResult::kNothingCaptured : partial ? CaptureResult::kPartial : CaptureResult::kDone;
 }

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "capture/dvb_text.h"
-#include "widgets/controls.h"
 #include "common/diagnostics.h"
 #include "common/product.h"
 #include "common/settings.h"
 #include "common/textsize.h"
+#include "widgets/controls.h"
 
-EPGReader::EPGReader() : EpgCapture(), eWindow(1)
+EPGReader::EPGReader() : eWindow(1), reporter_(*this), capture_(reporter_)
 {
     outputFilename_[0] = '\0';
 
@@ -79,41 +79,43 @@ void EPGReader::DoDownloadEPG()
         myerror("Device path too long: ", device);
         return;
     }
-    SetDevicePath(device);
+    capture_.SetDevicePath(device);
     EitOptions eit;
     const EpgSource source = ReadEpgSource(&eit);
-    SetSource(source, eit);
-    Run(outputFilename_);
+    capture_.SetSource(source, eit);
+    capture_.Run(outputFilename_);
 }
 
-void EPGReader::StepStarted(CaptureStep step)
+void EPGReader::Reporter::StepStarted(CaptureStep step)
 {
     switch (step) {
     case CaptureStep::kTimeOffset:
-        statusmsg(ReadINIValue("lbReadingTimeOffset", "Reading time offset..."));
+        window_.statusmsg(ReadINIValue("lbReadingTimeOffset", "Reading time offset..."));
         break;
     case CaptureStep::kTitles:
-        statusmsg(ReadINIValue("lbReadingTitles", "Reading titles..."));
+        window_.statusmsg(ReadINIValue("lbReadingTitles", "Reading titles..."));
         break;
     case CaptureStep::kThemes:
-        statusmsg(ReadINIValue("lbReadingThemes", "Reading themes..."));
+        window_.statusmsg(ReadINIValue("lbReadingThemes", "Reading themes..."));
         break;
     case CaptureStep::kChannelNames:
-        statusmsg(ReadINIValue("lbReadingChannelNames", "Reading Channel Names..."));
+        window_.statusmsg(ReadINIValue("lbReadingChannelNames", "Reading Channel Names..."));
         break;
     case CaptureStep::kSummaries:
-        statusmsg(ReadINIValue("lbReadingSummaries", "Reading Summaries..."));
+        window_.statusmsg(ReadINIValue("lbReadingSummaries", "Reading Summaries..."));
+        break;
+    case CaptureStep::kServices:  // read with the events
         break;
     case CaptureStep::kEvents:
-        statusmsg(ReadINIValue("lbReadingEvents", "Reading events..."));
+        window_.statusmsg(ReadINIValue("lbReadingEvents", "Reading events..."));
         break;
     case CaptureStep::kSaving:
-        statusmsg("Saving data...");
+        window_.statusmsg("Saving data...");
         break;
     }
 }
 
-bool EPGReader::StepWanted(CaptureStep step)
+bool EPGReader::Reporter::StepWanted(CaptureStep step)
 {
     if (step == CaptureStep::kThemes)
         return ReadINIInt("noThemes", "0") == 0;
@@ -122,7 +124,7 @@ bool EPGReader::StepWanted(CaptureStep step)
     return true;
 }
 
-void EPGReader::StepFailed(CaptureStep step, bool sectionsLost)
+void EPGReader::Reporter::StepFailed(CaptureStep step, bool sectionsLost)
 {
     switch (step) {
     case CaptureStep::kTimeOffset:
@@ -141,6 +143,8 @@ void EPGReader::StepFailed(CaptureStep step, bool sectionsLost)
     case CaptureStep::kSummaries:
         myerror("Error GetSummaries");
         break;
+    case CaptureStep::kServices:
+        break;
     case CaptureStep::kEvents:
         myerror("Error GetEvents");
         break;
@@ -150,40 +154,38 @@ void EPGReader::StepFailed(CaptureStep step, bool sectionsLost)
     }
 }
 
-void EPGReader::ClockCorrected(int seconds)
+void EPGReader::Reporter::ClockCorrected(int seconds)
 {
-    statusmsg("UTC Offset = ", seconds);
+    window_.statusmsg("UTC Offset = ", seconds);
 }
 
 // Only on the console: a box now would hold up the capture while the
 // broadcast goes on.
-void EPGReader::TurnReread(CaptureStep step, int reread)
+void EPGReader::Reporter::TurnReread(CaptureStep step, int reread)
 {
     Log(step == CaptureStep::kTitles ? "Sections lost, titles read again:" : "Sections lost, summaries read again:",
         reread);
 }
 
-void EPGReader::ChannelWriting(int slot)
+void EPGReader::Reporter::ChannelWriting(int slot)
 {
-    statusmsg("Writing Chan:", slot);
+    window_.statusmsg("Writing Chan:", slot);
 }
 
-void EPGReader::NothingCaptured()
+void EPGReader::Reporter::NothingCaptured()
 {
     myerror(kNothingCapturedText);
 }
 
-void EPGReader::EventsCounted(int services, long events, int percent)
+// The event tables' reading in the label: services and events found, the
+// share of the sections collected.
+void EPGReader::Reporter::Progress(CaptureStep step, const CaptureProgress& found)
 {
+    if (step != CaptureStep::kEvents)
+        return;
+    const int percent = found.sectionsExpected > 0 ? 100 * found.sectionsCollected / found.sectionsExpected : 0;
     char buf[kTextSize];
-    snprintf(buf, sizeof buf, "%s %d services, %ld events, %d%%", ReadINIValue("lbReadingEvents", "Reading events..."),
-             services, events, percent);
-    statusmsg(buf);
-}
-
-// The gaps on the console, the reason in a box once the reading is over.
-void EPGReader::EventsMissing(const std::string& text)
-{
-    Log(text.c_str());
-    myerror(text.substr(0, text.find('\n')).c_str());
+    snprintf(buf, sizeof buf, "%s %d services, %d events, %d%%", ReadINIValue("lbReadingEvents", "Reading events..."),
+             found.services, found.events, percent);
+    window_.statusmsg(buf);
 }

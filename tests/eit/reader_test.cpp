@@ -8,10 +8,13 @@
 #include "capture/demux.h"
 #include "capture/eit_guide.h"
 #include "capture/eit_reader.h"
+#include "tests/support/recording_reporter.h"
 #include "capture/filter_buffer.h"
 #include "tests/eit/si_builder.h"
 
 namespace {
+
+RecordingReporter reporter;
 
 const long kNow = 1765540800;
 
@@ -139,7 +142,7 @@ TEST(ReadEventTables, FiltersAndAWholeCarouselWithAnEmptySegment)
     EitCollector c;
     EitReadFigures f;
     int told = 0;
-    EXPECT_EQ(ReadEventTables("/dev/dvb/adapter0/demux0", c, &f, [&](const EitCollector&) { ++told; }),
+    EXPECT_EQ(ReadEventTables("/dev/dvb/adapter0/demux0", reporter, c, &f, [&](const EitCollector&) { ++told; }),
               EitReadEnd::kComplete);
     EXPECT_TRUE(f.namesComplete);
     EXPECT_GE(told, 1);
@@ -169,7 +172,7 @@ TEST(ReadEventTables, BadCrcAndLostSectionsAreReadAgain)
     demux.Add(0x11, Names());
     EitCollector c;
     EitReadFigures f;
-    EXPECT_EQ(ReadEventTables("d", c, &f, nullptr), EitReadEnd::kComplete);
+    EXPECT_EQ(ReadEventTables("d", reporter, c, &f, nullptr), EitReadEnd::kComplete);
     // Both came twice: the reading went on until its first section (Two)
     // came round again.
     EXPECT_EQ(c.lost(), 2);
@@ -189,7 +192,7 @@ TEST(ReadEventTables, VersionChangeMidCapture)
     demux.Add(0x11, Names());
     EitCollector c;
     EitReadFigures f;
-    EXPECT_EQ(ReadEventTables("d", c, &f, nullptr), EitReadEnd::kComplete);
+    EXPECT_EQ(ReadEventTables("d", reporter, c, &f, nullptr), EitReadEnd::kComplete);
     EXPECT_EQ(Titles(c), (std::vector<std::string>{"Canale Uno: New", "Canale Uno: New later"}));
 }
 
@@ -203,7 +206,7 @@ TEST(ReadEventTables, AMissingSectionStallsAndIsNamed)
     demux.Add(0x11, Names());
     EitCollector c;
     EitReadFigures f;
-    EXPECT_EQ(ReadEventTables("d", c, &f, nullptr), EitReadEnd::kStalled);
+    EXPECT_EQ(ReadEventTables("d", reporter, c, &f, nullptr), EitReadEnd::kStalled);
     EXPECT_EQ(DescribeMissing(c.tracker().Missing(), 10), "service 2/1/101 table 0x50 section 1\n");
     EXPECT_EQ(Titles(c), (std::vector<std::string>{"Canale Uno: One"}));  // what came is kept
     EXPECT_LT(demux.reads, 2000);
@@ -217,14 +220,14 @@ TEST(ReadEventTables, SignalLostAndNoDevice)
         demux.Add(0x12, Section(0x50, 0, 8, 0, {Ev(1, kNow, "One")}));
         EitCollector c;
         EitReadFigures f;
-        EXPECT_EQ(ReadEventTables("d", c, &f, nullptr), EitReadEnd::kSignalLost);
+        EXPECT_EQ(ReadEventTables("d", reporter, c, &f, nullptr), EitReadEnd::kSignalLost);
         EXPECT_FALSE(f.namesComplete);
         EXPECT_EQ(c.events(), 1);
     }
     SetDemuxOpenerForTests([](const char*) { return std::unique_ptr<DemuxSource>(); });
     EitCollector c;
     EitReadFigures f;
-    EXPECT_EQ(ReadEventTables("d", c, &f, nullptr), EitReadEnd::kNoDevice);
+    EXPECT_EQ(ReadEventTables("d", reporter, c, &f, nullptr), EitReadEnd::kNoDevice);
     SetDemuxOpenerForTests(nullptr);
     EXPECT_EQ(DemuxOpenHandles(), 0);
 }

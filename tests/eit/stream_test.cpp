@@ -7,11 +7,14 @@
 
 #include "capture/eit_guide.h"
 #include "capture/eit_reader.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/boxroot.h"
 #include "tools/streamgen/eitguide.h"
 #include "tools/streamgen/sampleguides.h"
 
 namespace {
+
+RecordingReporter reporter;
 
 const int64_t kUtc = 1765540800;  // 2025-12-12 12:00 UTC
 
@@ -42,7 +45,7 @@ TEST(EitStream, DemoBroadcastReadWhole)
 
     EitCollector c;
     EitReadFigures f;
-    ASSERT_EQ(ReadEventTables("/dev/dvb/card0/demux0", c, &f, nullptr), EitReadEnd::kComplete);
+    ASSERT_EQ(ReadEventTables("/dev/dvb/card0/demux0", reporter, c, &f, nullptr), EitReadEnd::kComplete);
     EXPECT_TRUE(f.namesComplete);
     EXPECT_EQ(f.lostReports, 0);
     EXPECT_EQ(c.lost(), 0);

@@ -8,6 +8,7 @@
 #include "tests/capture/sections.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/demux_fake.h"
+#include "tests/support/recording_reporter.h"
 
 namespace {
 
@@ -97,7 +98,9 @@ TEST(TotZone, TransponderTimeOfTheNamedCountry)
         fake.AddSection(kTotPid, sect::Tot(now, sect::LtoDescriptor({gbr, ita})));
         long change = 0;
         int current = 0, next = 0;
-        EXPECT_EQ(GetTransponderTime(&change, &current, &next), c.time) << c.settings;
+        RecordingReporter reporter;
+        EXPECT_EQ(GetTransponderTime(&change, &current, &next, reporter), c.time) << c.settings;
+        EXPECT_TRUE(reporter.errors.empty()) << c.settings;
     }
 }
 

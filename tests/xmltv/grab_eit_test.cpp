@@ -147,7 +147,7 @@ TEST_F(GrabEitTest, BadSectionsLostSectionsAndWrongOptions)
     } cases[] = {
         {"damaged once", {"--device", dir / "once.ts", "--source", "eit"}, 0, "udovor-grab: done", true},
         {"damaged always", {"--device", dir / "always.ts", "--source", "eit"}, 3,
-         "udovor-grab:   missing: service 113/3000/4102 table 0x51 section 0", true},
+         "udovor-grab: missing: service 113/3000/4102 table 0x51 section 0", true},
         {"no event tables", {"--device", dir / "nothing.ts", "--source", "eit"}, 1,
          "udovor-grab: error: no usable time offset table", false},
         {"unknown source", {"--device", dir / "clean.ts", "--source", "xyz"}, 2, "--source takes mhw or eit", false},
@@ -177,7 +177,7 @@ TEST_F(GrabEitTest, BadSectionsLostSectionsAndWrongOptions)
             EXPECT_TRUE(ReadAll(out) == ReadAll(dir / "clean.dat")) << "the event not right after a bad CRC";
         }
         if (std::string(c.what) == "damaged always") {
-            EXPECT_NE(r.err.find("udovor-grab: warning: Event tables incomplete: sections announced by the "
+            EXPECT_NE(r.err.find("udovor-grab: error: Event tables incomplete: sections announced by the "
                                  "broadcast never came"),
                       std::string::npos)
                 << r.err;

@@ -21,16 +21,43 @@
 #include "tools/epg2xmltv/charset.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
 
-void GrabCapture::EndStep()
+namespace {
+
+std::string Joined(const ReportText& t)
 {
-    if (!counting_)
+    std::string s = OneLine(t.text);
+    if (t.hasNumber)
+        s += " " + std::to_string(t.number);
+    else if (t.detail)
+        s += " " + OneLine(t.detail);
+    return s;
+}
+
+}  // namespace
+
+void GrabReporter::ShowError(const ReportText& t)
+{
+    console_.Line("error: " + Joined(t));
+}
+
+void GrabReporter::ShowLog(const ReportText& t)
+{
+    console_.Line(Joined(t));
+}
+
+void GrabReporter::EndStep()
+{
+    if (counting_ && step_ == CaptureStep::kEvents) {
+        counting_ = false;
+        console_.Total("services", found_.services);
+        console_.Total("events", found_.events);
+        return;
+    }
+    if (!counting_ || !data_)
         return;
     counting_ = false;
-    const CaptureData& cap = capture();
-    if (step_ == CaptureStep::kEvents) {
-        console_.Total("services", services_);
-        console_.Total("events", static_cast<int>(events_));
-    } else if (step_ == CaptureStep::kTitles)
+    const CaptureData& cap = *data_;
+    if (step_ == CaptureStep::kTitles)
         console_.Total("titles", cap.titleCount());
     else if (step_ == CaptureStep::kChannelNames)
         console_.Total("channels", cap.channelCount);
@@ -38,12 +65,14 @@ void GrabCapture::EndStep()
         console_.Total("summaries", cap.summaryCount);
 }
 
-void GrabCapture::StepStarted(CaptureStep step)
+void GrabReporter::StepStarted(CaptureStep step)
 {
     EndStep();
     step_ = step;
     counting_ = step == CaptureStep::kTitles || step == CaptureStep::kChannelNames ||
                 step == CaptureStep::kSummaries || step == CaptureStep::kEvents;
+    if (step == CaptureStep::kEvents)
+        found_ = CaptureProgress();
     switch (step) {
     case CaptureStep::kTimeOffset:
         console_.Line("reading time offset...");
@@ -60,6 +89,8 @@ void GrabCapture::StepStarted(CaptureStep step)
     case CaptureStep::kSummaries:
         console_.Line("reading summaries...");
         break;
+    case CaptureStep::kServices:  // read with the events
+        break;
     case CaptureStep::kEvents:
         console_.Line("reading events and service names (EIT, SDT)...");
         break;
@@ -69,7 +100,7 @@ void GrabCapture::StepStarted(CaptureStep step)
     }
 }
 
-bool GrabCapture::StepWanted(CaptureStep step)
+bool GrabReporter::StepWanted(CaptureStep step)
 {
     if (step == CaptureStep::kThemes)
         return !options_.noThemes;
@@ -78,7 +109,7 @@ bool GrabCapture::StepWanted(CaptureStep step)
     return true;
 }
 
-void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
+void GrabReporter::StepFailed(CaptureStep step, bool sectionsLost)
 {
     switch (step) {
     case CaptureStep::kTimeOffset:
@@ -103,6 +134,8 @@ void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
                             "writing what was captured"
                           : "warning: summaries incomplete, writing what was captured");
         break;
+    case CaptureStep::kServices:
+        break;
     case CaptureStep::kEvents:
         counting_ = false;
         console_.Line("error: no event information captured: not a DVB transponder with EIT?");
@@ -114,54 +147,37 @@ void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
     }
 }
 
-void GrabCapture::ClockCorrected(int seconds)
+void GrabReporter::ClockCorrected(int seconds)
 {
     console_.Line("clock correction: " + std::to_string(seconds) + " s");
 }
 
-void GrabCapture::TurnReread(CaptureStep step, int reread)
+void GrabReporter::TurnReread(CaptureStep step, int reread)
 {
     console_.Line(std::string("sections lost: reading the ") +
                   (step == CaptureStep::kTitles ? "titles" : "summaries") + " again (" + std::to_string(reread) +
                   " of " + std::to_string(kMaxTurnRereads) + ")");
 }
 
-void GrabCapture::TitleCounted(int count)
+void GrabReporter::Progress(CaptureStep step, const CaptureProgress& found)
 {
-    console_.Count("titles", count);
-}
-
-void GrabCapture::SummaryCounted(int count)
-{
-    console_.Count("summaries", count);
-}
-
-void GrabCapture::EventsCounted(int services, long events, int percent)
-{
-    services_ = services;
-    events_ = events;
-    console_.Count("sections (%)", percent);
-}
-
-void GrabCapture::EventsMissing(const std::string& text)
-{
-    size_t at = 0;
-    for (bool first = true; at < text.size(); first = false) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        console_.Line((first ? "warning: " : "  missing: ") + text.substr(at, end - at));
-        at = end + 1;
+    if (step == CaptureStep::kTitles && found.events >= 0)
+        console_.Count("titles", found.events);
+    else if (step == CaptureStep::kSummaries && found.summaries >= 0)
+        console_.Count("summaries", found.summaries);
+    else if (step == CaptureStep::kEvents) {
+        found_ = found;
+        console_.Count("events", found.events);
     }
 }
 
-void GrabCapture::NothingCaptured()
+void GrabReporter::NothingCaptured()
 {
     kept_ = true;
     console_.Line("error: nothing captured (no event): " + target_ + " kept as it was");
 }
 
-void GrabCapture::ChannelWriting(int slot)
+void GrabReporter::ChannelWriting(int slot)
 {
     // The writer's pass over each channel slot is a running count.
     console_.Count("channel", slot + 1);
@@ -221,10 +237,10 @@ bool Exists(const std::string& path)
 
 // The UTC of a recording's first TOT, which is when it was recorded; false
 // when it has none.
-bool RecordingTime(const std::string& path, long long* utc)
+bool RecordingTime(const std::string& path, CaptureReporter& reporter, long long* utc)
 {
     uint8_t section[kMaxSectionSize];
-    const int n = ReadTotSection(path.c_str(), section, OnFilterFailure::kGiveUp).length;
+    const int n = ReadTotSection(path.c_str(), section, OnFilterFailure::kGiveUp, reporter).length;
     TotInfo tot;
     if (n <= 0)
         return false;
@@ -282,11 +298,13 @@ int RunGrab(const GrabOptions& o, Console& console)
         }
     }
 
+    GrabReporter reporter(console, o);
+
     // A device that cannot be opened at all is told with the system's reason
     // before the capture's own texts; a recording that is no transport
     // stream has said so itself.
     errno = 0;
-    int probe = DemuxOpen(o.device.c_str());
+    int probe = DemuxOpen(o.device.c_str(), reporter);
     if (probe < 0) {
         int err = errno;
         if (!(IsRegularFile(o.device) && access(o.device.c_str(), R_OK) == 0))
@@ -300,7 +318,7 @@ int RunGrab(const GrabOptions& o, Console& console)
     // gives the file it gave on its day; a device goes by the machine's
     // clock, as the box goes by its own.
     long long recorded = 0;
-    if (o.clock < 0 && IsRegularFile(o.device) && RecordingTime(o.device, &recorded)) {
+    if (o.clock < 0 && IsRegularFile(o.device) && RecordingTime(o.device, reporter, &recorded)) {
         udovor_sim_setup(nullptr, 0, recorded);
         console.Line("clock: the recording's own time, " + UtcText(recorded) + " (its first TOT)");
     }
@@ -317,7 +335,9 @@ int RunGrab(const GrabOptions& o, Console& console)
     if (!o.xmltv.empty() && o.xmltv != "-")
         Leave(2, SafeSaveTempName(o.xmltv));
 
-    GrabCapture cap(console, o, epg);
+    reporter.SetTarget(epg);
+    EpgCapture cap(reporter);
+    reporter.Follow(cap.capture());
     cap.SetDevicePath(o.device.c_str());
     EitOptions eit;
     eit.language = o.lang;
@@ -326,27 +346,27 @@ int RunGrab(const GrabOptions& o, Console& console)
     eit.country = o.country;
     cap.SetSource(o.source, eit);
     cap.SetMaxClockCorrection(kMaxGrabClockCorrection);
-    CaptureEnd end = cap.Run(epg.c_str());
-    cap.EndStep();
+    CaptureResult end = cap.Run(epg.c_str());
+    reporter.EndStep();
 
     switch (end) {
-    case CaptureEnd::kDone:
-    case CaptureEnd::kPartial:
+    case CaptureResult::kDone:
+    case CaptureResult::kPartial:
         break;
-    case CaptureEnd::kNothingCaptured:
-        if (cap.kept())
+    case CaptureResult::kNothingCaptured:
+        if (reporter.kept())
             return kGrabNothingCaptured;  // the hook said so
         break;
-    case CaptureEnd::kClockRefused:
+    case CaptureResult::kClockRefused:
         console.Line("error: a clock correction of " + std::to_string(cap.clockCorrection()) +
                      " s is beyond 12 hours: set the machine's clock or give --clock; nothing written");
         return kGrabFailed;
-    case CaptureEnd::kSectionsLost:
+    case CaptureResult::kSectionsLost:
         return kGrabSectionsLost;
-    case CaptureEnd::kFailed:
+    case CaptureResult::kFailed:
         return kGrabFailed;
     }
-    bool nothing = end == CaptureEnd::kNothingCaptured;
+    bool nothing = end == CaptureResult::kNothingCaptured;
 
     if (!o.xmltv.empty()) {
         if (nothing && o.xmltv != "-" && Exists(o.xmltv)) {
@@ -370,6 +390,6 @@ int RunGrab(const GrabOptions& o, Console& console)
         console.Line("warning: nothing captured (no event): the guide written holds no programme");
         return kGrabNothingCaptured;
     }
-    console.Line(end == CaptureEnd::kPartial ? "done, with parts missing" : "done");
-    return end == CaptureEnd::kPartial ? kGrabIncomplete : kGrabDone;
+    console.Line(end == CaptureResult::kPartial ? "done, with parts missing" : "done");
+    return end == CaptureResult::kPartial ? kGrabIncomplete : kGrabDone;
 }
