@@ -53,12 +53,14 @@ std::string dirOfExecutable()
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-// The plug-in built with boxsim: beside it, in the build directory above it
-// (where the build puts it), else where the build put it.
+// The plug-in: where an installation puts it (PREFIX/lib/udovor beside
+// PREFIX/bin), beside boxsim, in the build directory above it (where the
+// build puts it), else where the build put it.
 std::string defaultPlugin()
 {
     const std::string dir = dirOfExecutable();
-    const std::string candidates[] = {dir + "/udovor.so", dir + "/../udovor.so"};
+    const std::string candidates[] = {dir + "/../" BOXSIM_INSTALLED_PLUGIN, dir + "/udovor.so",
+                                      dir + "/../udovor.so"};
     for (const std::string& c : candidates)
         if (access(c.c_str(), R_OK) == 0)
             return c;

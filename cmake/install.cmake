@@ -5,7 +5,8 @@
 #   ${UDOVOR_CONFIG_DIR}/tivumo_lang.conf.en            the labels in English
 # Both folders are absolute, as on the box, so the prefix does not move
 # them:  DESTDIR=/tmp/image cmake --install build
-# The PC tools (boxsim, udovor-streamgen) are left out unless asked for:
+# The PC tools (boxsim, udovor-streamgen, and the plug-in for boxsim in
+# PREFIX/lib/udovor/, where boxsim looks first) are left out unless asked for:
 #   cmake --install build --component pctools --prefix ~/.local
 set(UDOVOR_PLUGIN_DIR "/var/tuxbox/plugins" CACHE PATH "Folder of the box's plug-ins")
 set(UDOVOR_CONFIG_DIR "/var/korvadel" CACHE PATH "Folder of the plug-in's settings and label files on the box")
@@ -22,3 +23,6 @@ foreach(tool boxsim udovor-streamgen)
     install(TARGETS ${tool} RUNTIME DESTINATION bin COMPONENT pctools EXCLUDE_FROM_ALL)
   endif()
 endforeach()
+if(TARGET boxsim)
+  install(TARGETS udovor LIBRARY DESTINATION ${UDOVOR_PCTOOLS_PLUGIN_DIR} COMPONENT pctools EXCLUDE_FROM_ALL)
+endif()

@@ -1,10 +1,11 @@
 // The README's commands, verbatim, as a new user runs them after the set-up
 // it names: every shell block of README.md (indented, or fenced as sh,
-// shell, bash or console) runs in a fresh folder that looks like the clone,
-// with `build` this build tree, in the order of the README, in one shell.
-// The set-up blocks themselves (make ...) are what built this tree and are
-// not run again. Every XMLTV
-// document the commands leave is checked as a person would load it.
+// shell, bash or console) runs in a fresh clone (a git repository of the
+// source's files), with `build` this build tree, in the order of the
+// README, in one shell. The set-up blocks themselves (make ...) are what
+// built this tree and are not run again. Every XMLTV document the commands
+// leave is checked as a person would load it, and the clone's `git status`
+// must be clean afterwards: what the commands write is ignored by git.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -21,6 +22,7 @@
 
 namespace {
 
+const char kGit[] = "/usr/bin/git";
 const char kTvValidate[] = "/usr/bin/tv_validate_file";
 const char kXmltvDtd[] = "/usr/share/xmltv/xmltv.dtd";
 
@@ -153,19 +155,21 @@ TEST(Readme, EveryCommandRunsVerbatim)
     ASSERT_FALSE(readme.empty());
     TempFolder dir;
     ASSERT_FALSE(dir.path().empty());
-    // The folder looks like the clone: its files and folders (read through
-    // links, so nothing in the source tree is written), with `build` this tree.
-    ASSERT_EQ(symlink(UDOVOR_BINARY_DIR, (dir.path() + "/build").c_str()), 0);
-    if (DIR* src = opendir(UDOVOR_SOURCE_DIR)) {
-        while (const dirent* e = readdir(src)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == ".." || name == ".git" || name.compare(0, 5, "build") == 0)
-                continue;
-            ASSERT_EQ(symlink((std::string(UDOVOR_SOURCE_DIR) + "/" + name).c_str(), (dir.path() + "/" + name).c_str()), 0)
-                << name;
-        }
-        closedir(src);
-    }
+    // The clone: the source's files (tracked, and new ones git would add)
+    // committed in a repository of its own, with `build` this tree, which
+    // git ignores as it ignores a clone's build folder.
+    if (access(kGit, X_OK) != 0)
+        GTEST_SKIP() << "git is missing (make deps installs it): no clone to run the README in";
+    const std::string clone = dir.path();
+    const ProcessResult copy = runProcess(
+        {"/bin/sh", "-euc",
+         "cd \"$1\"; git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -p -t \"$2\"; "
+         "cd \"$2\"; git init -q; echo /build >> .git/info/exclude; git add -A; "
+         "git -c user.name=readme -c user.email=readme@example.invalid commit -qm clone",
+         "clone", UDOVOR_SOURCE_DIR, clone},
+        120000);
+    ASSERT_EQ(copy.status, 0) << copy.out << copy.err;
+    ASSERT_EQ(symlink(UDOVOR_BINARY_DIR, (clone + "/build").c_str()), 0);
 
     // One shell, as in the terminal of a person who follows the README: a
     // variable set in one block is there in the next. Each block tells its
@@ -187,7 +191,14 @@ TEST(Readme, EveryCommandRunsVerbatim)
                            << r.out << "stderr:\n" << r.err;
     EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
 
-    for (const std::string& xml : FilesEndingIn(dir.path(), ".xml")) {
+    const ProcessResult status = runProcess({kGit, "-C", clone, "status", "--porcelain", "--untracked-files=all"});
+    ASSERT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(status.out, "") << "the README's commands leave files that git does not ignore";
+
+    std::vector<std::string> xmls = FilesEndingIn(clone, ".xml"), scratch = FilesEndingIn(clone + "/scratch", ".xml");
+    xmls.insert(xmls.end(), scratch.begin(), scratch.end());
+    EXPECT_FALSE(xmls.empty()) << "the README's commands write no XMLTV";
+    for (const std::string& xml : xmls) {
         SCOPED_TRACE(xml);
         std::vector<XmltvProgramme> programmes;
         ASSERT_TRUE(ReadXmltvProgrammes(ReadAll(xml), &programmes));

@@ -296,6 +296,7 @@ TEST(Epg2Xmltv, FailuresExitNonZeroWithOneLine)
     } cases[] = {
         {{dir / "missing.dat"}, 1, "missing.dat: No such file or directory"},
         {{dir / "bad.dat"}, 1, "bad.dat: line 4: event outside a channel block"},
+        {{dir.path()}, 1, ": is a folder, not an EPG data file"},
         {{"--charset", "NO-SUCH-42", FixturePath("guide.dat")}, 1, "unknown character set: NO-SUCH-42"},
         {{"-o", dir / "no-dir/out.xml", FixturePath("guide.dat")}, 1, "no-dir/out.xml: No such file or directory"},
         {{}, 2, "no EPG data file given"},
@@ -308,6 +309,7 @@ TEST(Epg2Xmltv, FailuresExitNonZeroWithOneLine)
         EXPECT_EQ(r.status, c.status) << line;
         EXPECT_NE(line.find(c.message), std::string::npos) << line;
         EXPECT_EQ(line.rfind("epg2xmltv: ", 0), 0u) << line;
+        EXPECT_EQ(r.err, line + "\n") << "one line";
         EXPECT_EQ(r.out, "") << "nothing on standard output after a failure";
     }
 }

@@ -159,7 +159,7 @@ TEST_F(GrabTest, FailuresAndPartialCaptures)
         const char* what;
         std::vector<std::string> args;
         int status;
-        const char* message;  // a line of standard error
+        std::string message;  // a line of standard error
         bool written;         // whether out.dat exists afterwards
     } cases[] = {
         {"no device", {"--device", dir / "none"}, 1, "udovor-grab: error: cannot open ", false},
@@ -167,7 +167,7 @@ TEST_F(GrabTest, FailuresAndPartialCaptures)
         {"no summaries", {"--device", dir / "bare.ts"}, 3, "udovor-grab: warning: summaries incomplete", true},
         {"summaries not asked for", {"--device", dir / "bare.ts", "--no-summaries"}, 0, "udovor-grab: done", true},
         {"output not creatable", {"--device", dir / "bare.ts", "--no-summaries", "--output", dir / "x/y.dat"}, 1,
-         "udovor-grab: error: cannot save the guide", false},
+         "udovor-grab: error: cannot write " + dir / "x/y.dat: No such file or directory; nothing captured", false},
         {"bad option", {"--frobnicate"}, 2, "udovor-grab: unknown option", false},
         {"bad timeout", {"--timeout", "0"}, 2, "udovor-grab: --timeout takes seconds", false},
         {"unknown charset", {"--device", dir / "bare.ts", "--xmltv", "-", "--charset", "NO-SUCH-42"}, 2,
@@ -183,7 +183,7 @@ TEST_F(GrabTest, FailuresAndPartialCaptures)
         }
         ProcessResult r = Grab(args);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
-        EXPECT_NE(r.err.find(std::string(c.message)), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(access(out.c_str(), F_OK) == 0, c.written) << c.what;
         if (c.args[0] == "--frobnicate" || c.args[0] == "--timeout") {
             EXPECT_EQ(r.err.find("(see --help)\n"), r.err.size() - 13) << "one line: " << r.err;
@@ -330,7 +330,9 @@ TEST_F(GrabTest, ADamagedTotMovesNoTime)
         EXPECT_NE(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("udovor-grab: clock:"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("clock correction"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("Error while reading Time Offset Table"), std::string::npos) << r.err;
+        // One line for the failure: the grabber's, not the capture's too.
+        EXPECT_NE(r.err.find("udovor-grab: error: no usable time offset table"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("error:"), r.err.rfind("error:")) << r.err;
         EXPECT_NE(access((dir / "x.dat").c_str(), F_OK), 0);
     }
 }

@@ -196,8 +196,9 @@ TEST_F(ImportInBoxsim, WebGrabberGuideShowsChannelsDaysRunningEventAndDetails)
 {
     root.makeDir("/hdd");
     root.makeDir("/dev/dvb/card0");
-    // The broadcast carries only the time: the listing takes "now" from it.
-    root.write("/tot.txt", "tot 2024-11-20 19:30:00\n");
+    // The broadcast is there for its time (the listing takes "now" from
+    // it); the generator writes no stream without a channel.
+    root.write("/tot.txt", "tot 2024-11-20 19:30:00\nchannel 1 Solo ora\n");
     ASSERT_EQ(runProcess({STREAMGEN_PATH, "--describe", root.path("/tot.txt"), "-o", root.path(kBoxDevice)}).status,
               0);
     ImportWebFixture(root, "/hdd/epg.dat");

@@ -150,7 +150,7 @@ TEST_F(ImportTest, TextsInTheBoxCharacterSet)
                 EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << c.charset << ": byte " << int(ch);
         }
         EXPECT_EQ(e.theme, c.theme) << "the first category";
-        EXPECT_EQ(e.summary, "Riga uno Riga due   fine") << "line feed, carriage return and tab become blanks";
+        EXPECT_EQ(e.summary, "Riga uno Riga due fine") << "line feed, carriage return and tab: one blank";
         EXPECT_EQ(epg.channels[0].name, "Canale Lunghiss") << "cut to the 15 bytes the viewer shows";
     }
     // A summary longer than one read of the viewer is cut to fit it.
@@ -392,7 +392,7 @@ TEST_F(ImportTest, FailuresKeepTheEarlierFile)
         const char* message;
     } cases[] = {
         {"cut off", good.substr(0, good.size() / 2 + 7), "line "},
-        {"not XML", GuideText().Header(0, 0, 0).str(), "line 1"},
+        {"not XML", GuideText().Header(0, 0, 0).str(), "not an XML document"},
         {"not XMLTV", "<?xml version=\"1.0\"?><html><body/></html>", "not an XMLTV document"},
         {"every programme ended",
          XmltvDoc(kOneChannel + XmltvProgramme("a", "20241020200000 +0200", "20241020210000 +0200", "Vecchio")),

@@ -1,5 +1,7 @@
 #include "tools/epg2xmltv/xmltvwriter.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -260,6 +262,12 @@ bool ExportXmltv(const char* inPath, const char* outPath, const ExportOptions& o
         return false;
     }
     std::string in = inPath ? inPath : "";
+    // A folder opens as a stream that fails at its first read.
+    struct stat st;
+    if (stat(in.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *error = in + ": is a folder, not an EPG data file";
+        return false;
+    }
     std::ifstream file(in, std::ios::binary);
     if (!file) {
         *error = in + ": " + strerror(errno);

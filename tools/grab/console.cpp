@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 Console::Console(FILE* out) : out_(out), tty_(isatty(fileno(out)) == 1) {}
 
 void Console::EndCount()
@@ -42,6 +45,46 @@ void Console::Total(const char* what, int n)
     counting_ = false;
     printed_ = -1;
     fflush(out_);
+}
+
+void Console::Hold()
+{
+    Release();
+    holding_ = true;
+}
+
+void Console::Error(const std::string& text, int err)
+{
+    if (holding_) {
+        held_.push_back({text, err});
+        return;
+    }
+    Line("error: " + text + (err ? std::string(": ") + strerror(err) : std::string()));
+}
+
+bool Console::TakeHeld(std::string* text, int* err)
+{
+    if (held_.empty())
+        return false;
+    const Held* pick = &held_[0];
+    for (const Held& h : held_)
+        if (h.err != 0) {
+            pick = &h;
+            break;
+        }
+    *text = pick->text;
+    *err = pick->err;
+    held_.clear();
+    return true;
+}
+
+void Console::Release()
+{
+    holding_ = false;
+    std::vector<Held> held;
+    held.swap(held_);
+    for (const Held& h : held)
+        Error(h.text, h.err);
 }
 
 Console& GrabConsole()

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 const int kCountStep = 5000;
 
@@ -19,6 +20,18 @@ public:
     // The final count of a stage, always shown.
     void Total(const char* what, int n);
 
+    // The capture's error texts during a step wait until the step ends,
+    // so that a failure is told once, by the step's own line.
+    void Hold();
+    // An error of the capture: held, or at once "error: text[: reason]".
+    // err: the system's errno for it, or 0.
+    void Error(const std::string& text, int err);
+    // The first held error with a system reason (else the first held),
+    // and drops them all; false when none was held.
+    bool TakeHeld(std::string* text, int* err);
+    // Shows the held errors as lines and holds no more.
+    void Release();
+
 private:
     void EndCount();
 
@@ -26,6 +39,12 @@ private:
     bool tty_;
     bool counting_ = false;  // a count stands on the terminal's last line
     int printed_ = -1;       // the count last printed as a line of its own
+    bool holding_ = false;
+    struct Held {
+        std::string text;
+        int err;
+    };
+    std::vector<Held> held_;
 };
 
 // The grabber's console, on standard error.

@@ -20,6 +20,7 @@
 #include "epgfile/safesave.h"
 #include "tools/epg2xmltv/charset.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
+#include "tools/grab/checks.h"
 
 namespace {
 
@@ -33,16 +34,43 @@ std::string Joined(const ReportText& t)
     return s;
 }
 
+// A text that asks for the system's reason after it: "DMX SET FILTER:"
+// for the errno of the moment, "..., error:" with the errno as its number.
+// Cuts it to the words before the reason.
+bool AsksForReason(std::string* text, bool numbered)
+{
+    const std::string kError = ", error:";
+    if (text->size() > kError.size() && text->compare(text->size() - kError.size(), kError.size(), kError) == 0) {
+        text->resize(text->size() - kError.size());
+        return true;
+    }
+    if (numbered || text->empty() || text->back() != ':')
+        return false;
+    text->pop_back();
+    return true;
+}
+
 }  // namespace
 
 void GrabReporter::ShowError(const ReportText& t)
 {
-    console_.Line("error: " + Joined(t));
+    const int err = errno;
+    std::string text = OneLine(t.text);
+    if (t.hasNumber && AsksForReason(&text, true) && t.number > 0)
+        console_.Error(text, t.number);
+    else if (!t.hasNumber && !t.detail && AsksForReason(&text, false))
+        console_.Error(err ? text : text + " (the system gave no reason)", err);
+    else
+        console_.Error(Joined(t), 0);
 }
 
 void GrabReporter::ShowLog(const ReportText& t)
 {
-    console_.Line(Joined(t));
+    std::string text = OneLine(t.text);
+    if (t.hasNumber && AsksForReason(&text, true) && t.number > 0)
+        console_.Error(text, t.number);
+    else
+        console_.Line(Joined(t));
 }
 
 void GrabReporter::EndStep()
@@ -68,6 +96,7 @@ void GrabReporter::EndStep()
 void GrabReporter::StepStarted(CaptureStep step)
 {
     EndStep();
+    console_.Hold();
     step_ = step;
     counting_ = step == CaptureStep::kTitles || step == CaptureStep::kChannelNames ||
                 step == CaptureStep::kSummaries || step == CaptureStep::kEvents;
@@ -111,6 +140,19 @@ bool GrabReporter::StepWanted(CaptureStep step)
 
 void GrabReporter::StepFailed(CaptureStep step, bool sectionsLost)
 {
+    // One line for the failure: the capture's own texts for it are
+    // dropped, but a reason the system gave (a failed ioctl, open or
+    // save) is told.
+    std::string text;
+    int err = 0;
+    console_.TakeHeld(&text, &err);
+    if (err != 0 && step != CaptureStep::kSaving) {
+        counting_ = false;
+        console_.Line(std::string(step == CaptureStep::kThemes || step == CaptureStep::kSummaries ? "warning" : "error") +
+                      ": cannot read " + options_.device + ": " + text + ": " + strerror(err) +
+                      (err == ENOTTY ? " (not a DVB demux device)" : ""));
+        return;
+    }
     switch (step) {
     case CaptureStep::kTimeOffset:
         console_.Line("error: no usable time offset table: not a DVB stream of a known provider?");
@@ -142,7 +184,8 @@ void GrabReporter::StepFailed(CaptureStep step, bool sectionsLost)
         break;
     case CaptureStep::kSaving:
         if (!kept_)
-            console_.Line("error: cannot save the guide to " + target_);
+            console_.Line("error: cannot save the guide to " + target_ +
+                          (err ? std::string(": ") + strerror(err) : std::string()));
         break;
     }
 }
@@ -297,6 +340,15 @@ int RunGrab(const GrabOptions& o, Console& console)
             return kGrabUsage;
         }
     }
+    // Both outputs before a capture that may take minutes.
+    const std::string epgOut = !o.output.empty() || !o.xmltv.empty() ? o.output : kDefaultGrabOutput;
+    for (const std::string& out : {epgOut, o.xmltv}) {
+        const std::string why = OutputProblem(out);
+        if (!why.empty()) {
+            console.Line("error: cannot write " + out + ": " + why + "; nothing captured");
+            return kGrabFailed;
+        }
+    }
 
     GrabReporter reporter(console, o);
 
@@ -318,7 +370,8 @@ int RunGrab(const GrabOptions& o, Console& console)
     // gives the file it gave on its day; a device goes by the machine's
     // clock, as the box goes by its own.
     long long recorded = 0;
-    if (o.clock < 0 && IsRegularFile(o.device) && RecordingTime(o.device, reporter, &recorded)) {
+    const bool recording = IsRegularFile(o.device);
+    if (o.clock < 0 && recording && RecordingTime(o.device, reporter, &recorded)) {
         udovor_sim_setup(nullptr, 0, recorded);
         console.Line("clock: the recording's own time, " + UtcText(recorded) + " (its first TOT)");
     }
@@ -348,6 +401,22 @@ int RunGrab(const GrabOptions& o, Console& console)
     cap.SetMaxClockCorrection(kMaxGrabClockCorrection);
     CaptureResult end = cap.Run(epg.c_str());
     reporter.EndStep();
+    console.Release();
+
+    // A recording shorter than a turn of the carousel ends its turn at the
+    // wrap of the file, with hours of the week missing.
+    const bool captured = end == CaptureResult::kDone || end == CaptureResult::kPartial;
+    const int markers = HourMarkersSeen(cap.capture());
+    const bool shortRecording = recording && captured && markers > 0 && markers < kMarkerDays * kMarkerHours;
+    if (shortRecording)
+        console.Line("warning: the recording holds less than one whole turn of the titles (" +
+                     std::to_string(markers) + " of " + std::to_string(kMarkerDays * kMarkerHours) +
+                     " hours of the week): the guide is incomplete");
+    if (captured && !o.noSummaries) {
+        const std::string zone = ZoneMismatch(cap.capture().offsets, cap.clockCorrection(), BoxTime());
+        if (!zone.empty())
+            console.Line(zone);
+    }
 
     switch (end) {
     case CaptureResult::kDone:
@@ -382,14 +451,19 @@ int RunGrab(const GrabOptions& o, Console& console)
         if (temporary)
             unlink(epg.c_str());
         if (!ok) {
-            console.Line("error: " + error);
-            return kGrabFailed;
+            if (temporary) {
+                console.Line("error: " + error);
+                return kGrabFailed;
+            }
+            console.Line("error: " + error + "; " + epg + " was written");
+            return kGrabPartlyWritten;
         }
     }
     if (nothing) {
         console.Line("warning: nothing captured (no event): the guide written holds no programme");
         return kGrabNothingCaptured;
     }
-    console.Line(end == CaptureResult::kPartial ? "done, with parts missing" : "done");
-    return end == CaptureResult::kPartial ? kGrabIncomplete : kGrabDone;
+    const bool partial = end == CaptureResult::kPartial || shortRecording;
+    console.Line(partial ? "done, with parts missing" : "done");
+    return partial ? kGrabIncomplete : kGrabDone;
 }

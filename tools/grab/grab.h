@@ -9,17 +9,10 @@
 
 #include "capture/epgcapture.h"
 #include "tools/grab/console.h"
+#include "tools/grab/status.h"
 
 const char kDefaultGrabDevice[] = "/dev/dvb/adapter0/demux0";
 const char kDefaultGrabOutput[] = "epg.dat";
-
-// Exit statuses (told in --help and tools/XMLTV.md).
-const int kGrabDone = 0;
-const int kGrabFailed = 1;           // nothing written
-const int kGrabUsage = 2;
-const int kGrabIncomplete = 3;       // written without (all) the themes or summaries asked for
-const int kGrabSectionsLost = 4;     // the titles lost sections in every turn: nothing written
-const int kGrabNothingCaptured = 5;  // no event: an earlier file kept, else the header-only one written
 
 // The largest clock correction taken (seconds either way): more is a wrong
 // clock, not a time zone.

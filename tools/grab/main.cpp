@@ -45,16 +45,9 @@ const char kUsage[] =
     "                     broadcast's is refused\n"
     "  --timeout SECONDS  give up after this long (default 600)\n"
     "  -h, --help         this text\n"
-    "Replay times are written in the local time zone (TZ).\n"
-    "Exit status:\n"
-    "  0  done\n"
-    "  1  failed, nothing written\n"
-    "  2  bad usage\n"
-    "  3  incomplete: written without (all) the themes or summaries asked for,\n"
-    "     or (eit) with parts of the event tables or service names missing\n"
-    "  4  incomplete: the titles lost sections in every turn, nothing written\n"
-    "  5  nothing captured (no event): an earlier file is kept, else the\n"
-    "     header-only file is written\n";
+    "Both files are checked before the capture: a folder that is missing or\n"
+    "not writable fails at once. Replay times are written in the local time\n"
+    "zone (TZ); a line says so when it is not the broadcast's.\n";
 
 int Usage(const std::string& problem)
 {
@@ -84,6 +77,7 @@ int main(int argc, char** argv)
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--help" || a == "-h") {
             fputs(kUsage, stdout);
+            fputs(GrabStatusHelp().c_str(), stdout);
             return kGrabDone;
         } else if (a == "--no-themes") {
             o.noThemes = true;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "tools/printable.h"
 #include "tools/streamgen/describe.h"
 #include "tools/streamgen/eitguide.h"
 #include "tools/streamgen/guide.h"
@@ -120,11 +121,19 @@ int main(int argc, char** argv)
     } else {
         std::string text, error;
         if (!ReadFile(description, &text)) {
-            std::fprintf(stderr, "udovor-streamgen: cannot read %s: %s\n", description.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "udovor-streamgen: cannot read %s: %s\n", tools::Printable(description).c_str(),
+                         std::strerror(errno ? errno : EIO));
             return 1;
         }
         if (!streamgen::ParseDescription(text, when, &guide, &error)) {
-            std::fprintf(stderr, "udovor-streamgen: %s: %s\n", description.c_str(), error.c_str());
+            std::fprintf(stderr, "udovor-streamgen: %s: %s\n", tools::Printable(description).c_str(),
+                         tools::Printable(error).c_str());
+            return 1;
+        }
+        // A stream without a channel carries no guide the capture can use.
+        if (guide.channels.empty()) {
+            std::fprintf(stderr, "udovor-streamgen: %s: no channel line: a stream needs at least one channel\n",
+                         tools::Printable(description).c_str());
             return 1;
         }
     }
@@ -144,7 +153,8 @@ int main(int argc, char** argv)
     }
     streamgen::Bytes stream = streamgen::BuildStream(guide);
     if (!WriteFile(output, stream)) {
-        std::fprintf(stderr, "udovor-streamgen: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "udovor-streamgen: cannot write %s: %s\n", tools::Printable(output).c_str(),
+                     std::strerror(errno ? errno : EIO));
         return 1;
     }
     std::printf("%s: %zu packets, %zu channels, %zu titles, %zu summaries\n", output.c_str(),

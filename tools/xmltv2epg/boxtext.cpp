@@ -89,6 +89,13 @@ std::string BoxText::Convert(const char* utf8, size_t maxBytes)
         if (u < 0x20 || u == 0x7F)
             c = ' ';
     }
+    // White space inside a text is one blank (a line break with its
+    // indent included).
+    size_t kept = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] != ' ' || kept == 0 || s[kept - 1] != ' ')
+            s[kept++] = s[i];
+    s.resize(kept);
     size_t begin = s.find_first_not_of(' ');
     if (begin == std::string::npos)
         return std::string();

@@ -2,8 +2,9 @@
 // character set, ready for one line of the EPG data file: converted with
 // iconv's transliteration (what the set has no letter for becomes its
 // nearest spelling, or "?"), every control byte (line feed, carriage
-// return, tab, ...) turned into a blank, blanks at both ends cut, and the
-// whole cut to a number of bytes without splitting a character.
+// return, tab, ...) turned into a blank, each run of blanks made one, blanks
+// at both ends cut, and the whole cut to a number of bytes without
+// splitting a character.
 #ifndef UDOVOR_XMLTV2EPG_BOXTEXT_H
 #define UDOVOR_XMLTV2EPG_BOXTEXT_H
 

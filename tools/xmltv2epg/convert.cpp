@@ -39,6 +39,27 @@ std::string Plural(long n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The sub-title and the episode set apart before the description, as its
+// first sentence: "Sub-title (S2 E5). Description".
+std::string Description(const XmltvProgramme& p)
+{
+    auto trimmed = [](const std::string& t) {
+        const size_t b = t.find_first_not_of(" \t\r\n");
+        return b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(" \t\r\n") - b + 1);
+    };
+    std::string head = trimmed(p.subTitle);
+    const std::string episode = trimmed(p.episode);
+    if (!episode.empty())
+        head = head.empty() ? episode : head + " (" + episode + ")";
+    const std::string desc = trimmed(p.desc);
+    if (head.empty())
+        return desc;
+    if (desc.empty())
+        return head;
+    const char last = head.back();
+    return head + (last == '.' || last == '!' || last == '?' || last == ':' ? " " : ". ") + desc;
+}
+
 class Importer : public XmltvSink {
 public:
     Importer(const ImportOptions& o, const std::map<std::string, MappedChannel>* map, BoxText* text)
@@ -84,7 +105,7 @@ public:
         EventTexts t;
         t.title = text_->Convert(p.title.c_str(), kEpgMaxText);
         t.theme = text_->Convert(p.category.c_str(), kEpgMaxText);
-        t.summary = text_->Convert(p.desc.c_str(), kEpgMaxText);
+        t.summary = text_->Convert(Description(p).c_str(), kEpgMaxText);
         slot.texts = spool_.Put(t);
         s.schedule.Add(slot, o_.clock, &counts_);
     }
@@ -156,10 +177,16 @@ ImportResult Importer::Finish(const XmltvCounts& read)
     ImportResult r;
     ChooseZone(&r);
 
-    // Blocks in the order of the <channel> elements.
+    // Blocks in the order of the <channel> elements; a document that
+    // declares none has a channel for each id, in the order first met.
     std::vector<ChannelState*> blocks;
     long unknown = 0;
+    long firstMet = 0;
     for (auto& c : channels_) {
+        if (declared_ == 0) {
+            c->declared = true;
+            c->declaredAt = firstMet++;
+        }
         if (c->declared) {
             c->schedule.Settle(o_.clock, true, &counts_);
             if (c->schedule.size() > 0)
@@ -176,6 +203,12 @@ ImportResult Importer::Finish(const XmltvCounts& read)
             r.notes.push_back("left out: " + Plural(n, "programme", "programmes") + " " + what);
     };
     leftOut(read.malformed, "without a channel or a valid start and stop");
+    if (read.unknownZone > 0) {
+        std::string names;
+        for (const std::string& z : read.zoneNames)
+            names += (names.empty() ? "" : ", ") + z;
+        leftOut(read.unknownZone, ("with a time zone name not known here: " + names).c_str());
+    }
     leftOut(outOfRange_, "starting outside the years 1970 to 2037");
     leftOut(unknown, "of channels that no <channel> element declares");
     leftOut(unmapped_, "of channels missing from the mapping (--keep-unmapped keeps them)");
@@ -183,6 +216,12 @@ ImportResult Importer::Finish(const XmltvCounts& read)
     leftOut(counts_.replaced, "replaced by a later one with the same start");
     leftOut(counts_.noStop, "without a stop at the end of their channel");
     leftOut(counts_.beyond, "beyond the 512 a channel can list");
+    if (!read.unkept.empty()) {
+        std::string what;
+        for (const auto& k : read.unkept)
+            what += (what.empty() ? "" : ", ") + k.first + " (" + Plural(k.second, "programme", "programmes") + ")";
+        r.notes.push_back("not kept, the file has no place for them: " + what);
+    }
     if (counts_.cut > 0)
         r.notes.push_back("cut at the next programme's start: " + Plural(counts_.cut, "programme", "programmes"));
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "tools/printable.h"
 #include "tools/xmltv2epg/convert.h"
 
 namespace {
@@ -94,9 +95,9 @@ int main(int argc, char** argv)
 
     xmltv2epg::ImportResult r = xmltv2epg::Import(o);
     for (const std::string& note : r.notes)
-        fprintf(stderr, "xmltv2epg: %s\n", note.c_str());
+        fprintf(stderr, "xmltv2epg: %s\n", tools::Printable(note).c_str());
     if (!r.written) {
-        fprintf(stderr, "xmltv2epg: error: %s\n", r.error.c_str());
+        fprintf(stderr, "xmltv2epg: error: %s\n", tools::Printable(r.error).c_str());
         return 1;
     }
     fprintf(stderr, "xmltv2epg: %s: %ld channels, %ld events\n", o.output.c_str(), r.channels, r.events);

@@ -34,61 +34,103 @@ bool IsLeap(int y)
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
 
+// Zone names with the offsets that the XMLTV format's own tools give them
+// where each is in use (BST is British summer time, CST North American).
+struct NamedZone {
+    const char* name;
+    int offset;  // seconds east of UTC
+};
+const NamedZone kNamedZones[] = {
+    {"UTC", 0},          {"UT", 0},           {"GMT", 0},          {"Z", 0},
+    {"WET", 0},          {"WEST", 3600},      {"BST", 3600},       {"CET", 3600},
+    {"MET", 3600},       {"CEST", 7200},      {"MEST", 7200},      {"EET", 7200},
+    {"EEST", 10800},     {"EST", -5 * 3600},  {"EDT", -4 * 3600},  {"CST", -6 * 3600},
+    {"CDT", -5 * 3600},  {"MST", -7 * 3600},  {"MDT", -6 * 3600},  {"PST", -8 * 3600},
+    {"PDT", -7 * 3600},
+};
+
+bool TwoDigits(const char* p)
+{
+    return isdigit(static_cast<unsigned char>(p[0])) && isdigit(static_cast<unsigned char>(p[1]));
+}
+
+// The zone after the digits.
+XmltvTime ParseZone(const char* p, int* offset, std::string* zone)
+{
+    while (*p == ' ')
+        ++p;
+    if (*p == '\0') {
+        *offset = 0;
+        return XmltvTime::kOk;
+    }
+    if (*p == '+' || *p == '-') {
+        const int sign = *p == '-' ? -1 : 1;
+        ++p;
+        if (!TwoDigits(p))
+            return XmltvTime::kBad;
+        const int hh = Digits(p, 2);
+        p += 2;
+        if (*p == ':')
+            ++p;
+        if (!TwoDigits(p))
+            return XmltvTime::kBad;
+        const int mm = Digits(p, 2);
+        p += 2;
+        while (*p == ' ')
+            ++p;
+        if (*p != '\0' || hh > 23 || mm > 59)
+            return XmltvTime::kBad;
+        *offset = sign * (hh * 3600 + mm * 60);
+        return XmltvTime::kOk;
+    }
+    std::string name;
+    while (isalpha(static_cast<unsigned char>(*p)))
+        name += static_cast<char>(toupper(static_cast<unsigned char>(*p++)));
+    while (*p == ' ')
+        ++p;
+    if (name.empty() || *p != '\0')
+        return XmltvTime::kBad;
+    for (const NamedZone& z : kNamedZones) {
+        if (name == z.name) {
+            *offset = z.offset;
+            return XmltvTime::kOk;
+        }
+    }
+    *zone = name;
+    return XmltvTime::kUnknownZone;
+}
+
 }  // namespace
 
-bool ParseXmltvTime(const char* text, int64_t* utc, int* offset)
+XmltvTime ParseXmltvTime(const char* text, int64_t* utc, int* offset, std::string* zone)
 {
     if (!text)
-        return false;
+        return XmltvTime::kBad;
     const char* p = text;
     while (*p == ' ')
         ++p;
     size_t n = 0;
     while (isdigit(static_cast<unsigned char>(p[n])))
         ++n;
-    if (n != 8 && n != 10 && n != 12 && n != 14)
-        return false;
-    const int year = Digits(p, 4), month = Digits(p + 4, 2), day = Digits(p + 6, 2);
+    if (n < 6 || n > 14 || n % 2 != 0)
+        return XmltvTime::kBad;
+    const int year = Digits(p, 4), month = Digits(p + 4, 2);
+    const int day = n >= 8 ? Digits(p + 6, 2) : 1;
     const int hour = n >= 10 ? Digits(p + 8, 2) : 0;
     const int minute = n >= 12 ? Digits(p + 10, 2) : 0;
     const int second = n >= 14 ? Digits(p + 12, 2) : 0;
     static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !IsLeap(year)) ||
         hour > 23 || minute > 59 || second > 60)
-        return false;
-    p += n;
-    while (*p == ' ')
-        ++p;
+        return XmltvTime::kBad;
     int off = 0;
-    if (*p == '+' || *p == '-') {
-        const int sign = *p == '-' ? -1 : 1;
-        ++p;
-        if (!isdigit(static_cast<unsigned char>(p[0])) || !isdigit(static_cast<unsigned char>(p[1])))
-            return false;
-        int hh = Digits(p, 2);
-        p += 2;
-        if (*p == ':')
-            ++p;
-        if (!isdigit(static_cast<unsigned char>(p[0])) || !isdigit(static_cast<unsigned char>(p[1])))
-            return false;
-        int mm = Digits(p, 2);
-        p += 2;
-        if (hh > 23 || mm > 59)
-            return false;
-        off = sign * (hh * 3600 + mm * 60);
-    } else if (strncmp(p, "UTC", 3) == 0 || strncmp(p, "GMT", 3) == 0) {
-        p += 3;
-    } else if (*p == 'Z') {
-        ++p;
-    }
-    while (*p == ' ')
-        ++p;
-    if (*p != '\0')
-        return false;
+    const XmltvTime z = ParseZone(p + n, &off, zone);
+    if (z != XmltvTime::kOk)
+        return z;
     const int64_t wall = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
     *utc = wall - off;
     *offset = off;
-    return true;
+    return XmltvTime::kOk;
 }
 
 bool KnownZone(const std::string& name)

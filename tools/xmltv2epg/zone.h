@@ -1,12 +1,15 @@
 // XMLTV times and the provider's time zone.
 //
-// An XMLTV time is "YYYYMMDDhhmmss +hhmm": the seconds, minutes and hours
-// may be left off (read as 0), and so may the offset (read as UTC, as the
-// XMLTV format says); "+hh:mm", "UTC", "GMT" and "Z" are taken too.
+// An XMLTV time is "YYYYMMDDhhmmss +hhmm" or any initial substring of the
+// digits down to "YYYYMM" (what is left off reads as the first day, 0 h,
+// 0 min, 0 s), then optionally a zone: an offset ("+hhmm", "-hhmm",
+// "+hh:mm"), a name of the table in zone.cpp ("BST", "CEST", "UTC", ...),
+// or none, which is UTC.
 //
-// The zone is the environment's TZ, set by this program for the whole run:
-// the C library's rules give each instant's offset, and the first change of
-// offset after an instant is found by stepping a day at a time and halving.
+// The provider's zone is the environment's TZ, set by this program for the
+// whole run: the C library's rules give each instant's offset, and the
+// first change of offset after an instant is found by stepping a day at a
+// time and halving.
 #ifndef UDOVOR_XMLTV2EPG_ZONE_H
 #define UDOVOR_XMLTV2EPG_ZONE_H
 
@@ -16,8 +19,12 @@
 
 namespace xmltv2epg {
 
-// False for anything that is not an XMLTV time.
-bool ParseXmltvTime(const char* text, int64_t* utc, int* offset);
+enum class XmltvTime {
+    kOk,
+    kBad,          // not an XMLTV time
+    kUnknownZone,  // a time whose zone name is not in the table (*zone holds it)
+};
+XmltvTime ParseXmltvTime(const char* text, int64_t* utc, int* offset, std::string* zone);
 
 // True when name is a zone of the time zone database or a POSIX TZ rule
 // (which holds a digit); the C library takes anything else as UTC quietly.

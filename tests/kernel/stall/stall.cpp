@@ -24,18 +24,30 @@
 #include "capture/mhw_summaries.h"
 #include "capture/mhw_titles.h"
 #include "capture/tot.h"
-#include "common/diagnostics.h"
-
-// The capture's diagnostics, on standard error.
-void Log(const char* text) { fprintf(stderr, "%s\n", text ? text : ""); }
-void Log(const char* text, int number) { fprintf(stderr, "%s %d\n", text, number); }
-void Log(const char* text, const char* text2) { fprintf(stderr, "%s %s\n", text, text2); }
-void Log(const char* text, const char* text2, const char* text3) { fprintf(stderr, "%s %s %s\n", text, text2, text3); }
-void myerror(const char* text) { fprintf(stderr, "error: %s\n", text ? text : ""); }
-void myerror(const char* text, int number) { fprintf(stderr, "error: %s%d\n", text, number); }
-void myerror(const char* text, const char* text2) { fprintf(stderr, "error: %s%s\n", text, text2); }
+#include "capture/capture_reporter.h"
 
 namespace {
+
+// The capture's diagnostics, on standard error.
+class StderrReporter : public CaptureReporter {
+protected:
+    void ShowError(const ReportText& t) override { Show("error: ", t); }
+    void ShowLog(const ReportText& t) override { Show("", t); }
+
+private:
+    static void Show(const char* prefix, const ReportText& t)
+    {
+        fprintf(stderr, "%s%s", prefix, t.text ? t.text : "");
+        if (t.detail)
+            fprintf(stderr, " %s", t.detail);
+        else if (t.hasNumber)
+            fprintf(stderr, " %d", t.number);
+        fputc('\n', stderr);
+    }
+};
+
+StderrReporter gReporter;
+
 
 const char kUsage[] =
     "usage: udovor-stall hold PID STOP_MS EVERY_MS\n"
@@ -101,7 +113,7 @@ const Table kTables[] = {
 
 int OpenFilter(const char* device, const Table& t)
 {
-    int h = DemuxOpen(device);
+    int h = DemuxOpen(device, gReporter);
     if (h < 0)
         return -1;
     SectionFilter f = MakeSectionFilter(t.pid, t.tableId);
