@@ -7,7 +7,7 @@ BUILD_REL  ?= build-release
 JOBS       ?= $(shell nproc)
 PACKAGES   := cmake g++ make pkg-config libsigc++-2.0-dev libgtest-dev libgmock-dev \
               libbenchmark-dev libncurses-dev tmux clang libclang-rt-14-dev time \
-              xmltv-util libxml2-utils libxml2-dev git
+              xmltv-util libxml2-utils libxml2-dev git libdvbpsi-dev libdvbv5-dev
 
 .PHONY: all deps build build-asan check demo tools bench fuzz clean
 

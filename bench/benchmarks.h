@@ -6,5 +6,6 @@
 
 void RegisterViewerBenchmarks(const BenchData& d);
 void RegisterCaptureBenchmarks(const BenchData& d);
+void RegisterEitBenchmarks(const BenchData& d);
 
 #endif

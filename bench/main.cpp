@@ -82,6 +82,7 @@ int main(int argc, char** argv)
         return 1;
     RegisterViewerBenchmarks(data);
     RegisterCaptureBenchmarks(data);
+    RegisterEitBenchmarks(data);
 
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

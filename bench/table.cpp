@@ -123,6 +123,19 @@ void PrintTable(const TableReporter& r, const BenchData& d, const PeakMemory& m)
         printf("%-42s %10.0f\n", "  sections/s", sections);
     }
 
+    Row("EIT decode, every text converted", Get(r, "eit_decode"), Get(r, "eit_decode_libdvbv5"), 1.0,
+        "libdvbv5 on the same sections");
+    const double eitEvents = Counter(r, "eit_decode", "events/s");
+    const double dvbv5Events = Counter(r, "eit_decode_libdvbv5", "events/s");
+    const double mhwEvents = Counter(r, "mhw_decode", "events/s");
+    if (eitEvents >= 0) {
+        printf("%-42s %10.0f %10.0f %6.2f  %-13s %6s  %s\n", "  events/s", eitEvents, dvbv5Events,
+               dvbv5Events > 0 ? eitEvents / dvbv5Events : 0.0, "", "", "libdvbv5, events/s");
+        printf("%-42s %10.0f %10.0f %6.2f  %-13s %6s  %s\n", "  events/s beside the other source", eitEvents,
+               mhwEvents, mhwEvents > 0 ? eitEvents / mhwEvents : 0.0, "", "", "title + summary decode, events/s");
+        printf("%-42s %10.0f\n", "  sections/s", Counter(r, "eit_decode", "sections/s"));
+    }
+
     Row("SaveEpgData, full capture", Get(r, "save_epg"), Get(r, "bare_write"), 2.0, "one buffered write");
     Row("  the same", Get(r, "save_epg"), Get(r, "bare_write_sync"), 0, "write + fsync + rename");
 

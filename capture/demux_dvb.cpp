@@ -68,7 +68,7 @@ public:
         // Before the filter starts, or the kernel refuses. A refusal
         // leaves the default buffer, which only loses more sections to a
         // slow reader, and lost sections are told where they happen.
-        const size_t buffer = f.mask[0] == 0xFF ? FilterBufferSize(f.pid, f.filter[0]) : 0;
+        const size_t buffer = FilterBufferSize(f.pid, static_cast<uint8_t>(f.filter[0] & f.mask[0]));
         if (buffer > 0)
             dev_->SetBufferSize(buffer);
         return dev_->SetFilter(f);

@@ -46,6 +46,8 @@ void EpgCapture::Found(CaptureStep step, int count)
 
 CaptureResult EpgCapture::Run(const char* fileName)
 {
+    if (source_ == EpgSource::kEit)
+        return RunEit(fileName);
     // The records of an earlier run are not needed any more.
     cap_->ClearTitles();
     cap_->ClearSummaries();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "capture/capture_data.h"
 #include "capture/capture_reporter.h"
@@ -39,6 +40,18 @@ const int kMaxTurnRereads = 3;
 //   - a single-section read (time offset, channel names, themes) passes over
 //     kMaxLostReports reports of lost sections (capture/demux.h).
 
+// Where the guide comes from: the broadcaster's own tables (the default),
+// or the standard DVB event tables (EIT, SDT).
+enum class EpgSource { kMhw, kEit };
+
+// The settings of a capture from the event tables.
+struct EitOptions {
+    std::string language;        // ISO 639-2; empty: the first of each text
+    std::string charset;         // the box's set; empty: ISO-8859-15
+    std::string defaultCharset;  // texts that name no table; empty: ISO/IEC 6937
+    std::string country;         // the TOT entry, "DEU" or "ESP/1"; empty: the country table
+};
+
 class EpgCapture {
 public:
     // reporter outlives the capture.
@@ -50,6 +63,12 @@ public:
     // The whole capture into fileName: time offset, titles, themes, channel
     // names, summaries, save, each step told to the reporter.
     CaptureResult Run(const char* fileName);
+    // The source of the next Runs (the broadcaster's tables unless told).
+    void SetSource(EpgSource source, const EitOptions& options = EitOptions())
+    {
+        source_ = source;
+        eit_ = options;
+    }
     // A clock correction beyond this many seconds either way is refused
     // (negative: none is).
     void SetMaxClockCorrection(long seconds) { maxClockCorrection_ = seconds; }
@@ -87,6 +106,8 @@ private:
     // The same, passing over reports of lost sections.
     int ReadOneSection(int handle);
     CaptureResult Save(const char* fileName, long now);
+    // The capture from the event tables (capture/epgcapture_eit.cpp).
+    CaptureResult RunEit(const char* fileName);
     // The running step's count of records so far.
     void Found(CaptureStep step, int count);
 
@@ -95,6 +116,8 @@ private:
     uint8_t sectionBuffer_[kSectionBufferSize];
     int clockCorrection_ = 0;
     long maxClockCorrection_ = -1;
+    EpgSource source_ = EpgSource::kMhw;
+    EitOptions eit_;
     // The big tables live on the heap: a download window is a local object
     // of its opener.
     std::unique_ptr<CaptureData> cap_;

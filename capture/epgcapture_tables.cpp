@@ -71,7 +71,9 @@ CaptureResult EpgCapture::ParseTOT()
     }
     long now = static_cast<long>(BoxTime());
     TotInfo tot;
-    int found = DecodeTot(sectionBuffer_, static_cast<size_t>(n), &tot);
+    TotZone zone;
+    const bool named = source_ == EpgSource::kEit && ParseTotZone(eit_.country.c_str(), &zone);
+    int found = DecodeTotFor(sectionBuffer_, static_cast<size_t>(n), named ? &zone : nullptr, &tot);
     if (!tot.haveUtc)
         return CaptureResult::kFailed;
     int correction = ClockCorrection(tot.utc, now);

@@ -10,15 +10,20 @@
 // and the summaries 83 % (on air the guide shares its transponder with
 // programmes and runs slower). The single-section tables need only room
 // for one section and the next: each comes once a turn, and the reader
-// takes the first.
+// takes the first. The standard event tables (one filter for every EIT
+// table id) run at up to some 5 Mbit/s on a satellite with a long
+// schedule; their SDT keeps the kernel's default: it is read after them,
+// and what overflows meanwhile comes again within seconds.
 //
 // Memory: the kernel allocates the buffer (vmalloc) when the filter is
 // set and frees it when the device is closed. Table reads never overlap,
 // so at most one carousel's buffer is held: 520 KiB while the summaries
-// are read, 124 KiB for the titles, 8 KiB otherwise, and 8 KiB more while
-// a listing reads the transponder's time.
+// are read, 124 KiB for the titles, 156 KiB for the event tables (and 8
+// KiB for their SDT beside it), 8 KiB otherwise, and 8 KiB more while a
+// listing reads the transponder's time.
 #include "capture/filter_buffer.h"
 
+#include "capture/eit.h"
 #include "capture/mhw_channels.h"
 #include "capture/mhw_summaries.h"
 #include "capture/mhw_titles.h"
@@ -40,6 +45,7 @@ const TableRate kTables[] = {
     {kTotPid, kTotTableId, 0},
     {kMhwTablePid, kChannelTableId, 0},
     {kMhwTablePid, kThemeTableId, 0},
+    {kEitPid, kEitFilterByte, 5000000},
 };
 
 // Whole pages, and never less than the kernel's default.

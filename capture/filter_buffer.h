@@ -11,7 +11,7 @@
 // largest size.
 const size_t kKernelDefaultBuffer = 2 * 4096;
 
-// The buffer for the filter on pid whose first filter byte (under a full
+// The buffer for the filter on pid whose first filter byte (under its
 // mask) is tableId: bytes, or 0 for a table not listed here, which keeps
 // the kernel's default.
 size_t FilterBufferSize(uint16_t pid, uint8_t tableId);

@@ -6,6 +6,8 @@
 
 namespace {
 
+const int kMaxRegion = 63;  // six bits
+
 struct CountryRegion {
     const char* code;
     int region;
@@ -62,7 +64,53 @@ int EntryNextOffset(const item_local_time_offset_struct* e)
     return e->local_time_offset_polarity ? -s : s;
 }
 
+bool ParseTotZone(const char* text, TotZone* out)
+{
+    if (!text)
+        return false;
+    TotZone z;
+    for (int i = 0; i < kCountryCodeSize; ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z')
+            return false;
+        z.country[i] = c;
+    }
+    const char* p = text + kCountryCodeSize;
+    if (*p == '/') {
+        ++p;
+        int region = 0;
+        int digits = 0;
+        for (; *p >= '0' && *p <= '9' && digits < 3; ++p, ++digits)
+            region = region * 10 + (*p - '0');
+        if (digits == 0 || region > kMaxRegion)
+            return false;
+        z.region = region;
+    }
+    if (*p != '\0')
+        return false;
+    *out = z;
+    return true;
+}
+
+namespace {
+
+bool InZone(const item_local_time_offset_struct& e, const TotZone* zone)
+{
+    if (!zone)
+        return UsableTimeZone(&e);
+    return timezonecmp(&e, zone->country, zone->region < 0 ? e.country_region_id : zone->region) == 0;
+}
+
+}  // namespace
+
 int DecodeTot(const uint8_t* section, size_t length, TotInfo* out)
+{
+    return DecodeTotFor(section, length, nullptr, out);
+}
+
+int DecodeTotFor(const uint8_t* section, size_t length, const TotZone* zone, TotInfo* out)
 {
     *out = TotInfo();
     ByteReader r(section, length);
@@ -87,7 +135,7 @@ int DecodeTot(const uint8_t* section, size_t length, TotInfo* out)
             for (size_t i = 0; i + kLtoEntrySize <= inArea; i += kLtoEntrySize) {
                 item_local_time_offset_struct e;
                 DecodeLtoEntry(p + i, &e);
-                if (UsableTimeZone(&e)) {
+                if (InZone(e, zone)) {
                     out->entry = e;
                     return 0;
                 }

@@ -60,6 +60,20 @@ struct TotInfo {
 // found, -1 otherwise. Reads nothing beyond length bytes.
 int DecodeTot(const uint8_t* section, size_t length, TotInfo* out);
 
+// One entry named by the user: an ISO 3166 alpha-3 country and, where
+// given, its country_region_id.
+struct TotZone {
+    char country[kCountryCodeSize + 1] = {};
+    int region = -1;  // -1: the country's first entry, whatever its region
+};
+
+// "DEU" or "ESP/1" (letters of either case, region 0 to 63); false for
+// anything else.
+bool ParseTotZone(const char* text, TotZone* out);
+
+// As DecodeTot, the entry being the zone's (null: the first usable one).
+int DecodeTotFor(const uint8_t* section, size_t length, const TotZone* zone, TotInfo* out);
+
 // The whole-hour difference between the broadcast's UTC and the box clock.
 int ClockCorrection(int32_t utc, long now);
 

@@ -1,6 +1,7 @@
 #include "capture/transponder_time.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "capture/demux.h"
 #include "capture/tot.h"
@@ -28,8 +29,13 @@ int GetTransponderTime(long* timeOfChange, int* currentOffset, int* nextOffset, 
         return -1;
     }
 
+    // The guide's own entry: with the standard event tables the user may
+    // name one outside the provider's countries (epgCountry).
     TotInfo tot;
-    if (DecodeTot(section, static_cast<size_t>(n), &tot) != 0)
+    TotZone zone;
+    const bool named = strcmp(ReadINIValue("epgSource", "mhw"), "eit") == 0 &&
+                       ParseTotZone(ReadINIValue("epgCountry", ""), &zone);
+    if (DecodeTotFor(section, static_cast<size_t>(n), named ? &zone : nullptr, &tot) != 0)
         return 0;
     int correction = ClockCorrection(tot.utc, static_cast<long>(BoxTime()));
     if (timeOfChange)

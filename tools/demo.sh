@@ -7,6 +7,8 @@
 # The box root is ${UDOVOR_DEMO_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/udovor-demo}. It is
 # made afresh on a new day; within a day the guide, timers and settings are
 # kept and only the broadcast is made again for the current time.
+# UDOVOR_DEMO_SOURCE=eit: the broadcast in the standard DVB tables (EIT,
+# SDT) and the plug-in set to capture them (epgSource=eit).
 set -eu
 
 build=${1:-build}
@@ -38,14 +40,22 @@ case $box/ in "$src"/*)
     exit 2 ;;
 esac
 
+source=${UDOVOR_DEMO_SOURCE:-mhw}
+case $source in
+    mhw) streamflags="" ;;
+    eit) streamflags="--eit" ;;
+    *) echo "demo: UDOVOR_DEMO_SOURCE is mhw or eit, not $source" >&2; exit 2 ;;
+esac
+
 now=$(date +%s)
-today=$(date +%Y-%m-%d)
+# A new source makes a new box, as a new day does.
+today="$(date +%Y-%m-%d) $source"
 stamp=$box/.udovor-demo-day
 
 # The broadcast for now: the guide of a day does not change, only its clock.
 make_stream() {
     mkdir -p "$box/dev/dvb/card0"
-    "$streamgen" --demo --time "$now" -o "$box/dev/dvb/card0/demux0" >/dev/null
+    "$streamgen" --demo $streamflags --time "$now" -o "$box/dev/dvb/card0/demux0" >/dev/null
 }
 
 make_box() {
@@ -56,6 +66,12 @@ make_box() {
     cp "$src/demo/live/services" "$box/var/tuxbox/config/enigma/services"
     : >"$box/var/tuxbox/config/enigma/timer.epl"
     cp "$src/examples/tivumo.conf.example" "$box/var/korvadel/tivumo.conf"
+    conf=$box/var/korvadel/tivumo.conf
+    if grep -q '^epgSource=' "$conf"; then
+        sed -i "s/^epgSource=.*/epgSource=$source/" "$conf"
+    else
+        printf 'epgSource=%s\n' "$source" >>"$conf"
+    fi
     cp "$src/examples/tivumo_lang.conf.example" "$box/var/korvadel/tivumo_lang.conf"
     # The plug-in captures the guide itself: Utils, Download EPG, Go!, and
     # the keys running out close every window.

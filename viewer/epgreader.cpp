@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "widgets/controls.h"
+#include "capture/dvb_text.h"
 #include "common/diagnostics.h"
 #include "common/product.h"
 #include "common/settings.h"
 #include "common/textsize.h"
+#include "widgets/controls.h"
 
 EPGReader::EPGReader() : eWindow(1), reporter_(*this), capture_(reporter_)
 {
@@ -56,6 +57,18 @@ const char kNothingCapturedText[] = "Nothing was captured: the previous guide is
 // Shown before "Error GetTitles" when every turn of the titles lost sections.
 const char kTitlesLostText[] = "Sections of the titles were lost in every turn";
 
+// The source of the settings: "eit" the standard event tables with their
+// options, anything else the broadcaster's own tables.
+static EpgSource ReadEpgSource(EitOptions* o)
+{
+    const bool eit = strcmp(ReadINIValue("epgSource", "mhw"), "eit") == 0;
+    o->language = ReadINIValue("epgLanguage", "");
+    o->charset = ReadINIValue("epgCharset", kDefaultBoxCharset);
+    o->defaultCharset = ReadINIValue("eitDefaultCharset", "");
+    o->country = ReadINIValue("epgCountry", "");
+    return eit ? EpgSource::kEit : EpgSource::kMhw;
+}
+
 void EPGReader::DoDownloadEPG()
 {
     char device[kTextSize];
@@ -67,6 +80,9 @@ void EPGReader::DoDownloadEPG()
         return;
     }
     capture_.SetDevicePath(device);
+    EitOptions eit;
+    const EpgSource source = ReadEpgSource(&eit);
+    capture_.SetSource(source, eit);
     capture_.Run(outputFilename_);
 }
 
@@ -88,8 +104,10 @@ void EPGReader::Reporter::StepStarted(CaptureStep step)
     case CaptureStep::kSummaries:
         window_.statusmsg(ReadINIValue("lbReadingSummaries", "Reading Summaries..."));
         break;
-    case CaptureStep::kServices:  // the event tables' source: not run by this window
+    case CaptureStep::kServices:  // read with the events
+        break;
     case CaptureStep::kEvents:
+        window_.statusmsg(ReadINIValue("lbReadingEvents", "Reading events..."));
         break;
     case CaptureStep::kSaving:
         window_.statusmsg("Saving data...");
@@ -126,7 +144,9 @@ void EPGReader::Reporter::StepFailed(CaptureStep step, bool sectionsLost)
         myerror("Error GetSummaries");
         break;
     case CaptureStep::kServices:
+        break;
     case CaptureStep::kEvents:
+        myerror("Error GetEvents");
         break;
     case CaptureStep::kSaving:
         myerror("Cannot save data");
@@ -155,4 +175,17 @@ void EPGReader::Reporter::ChannelWriting(int slot)
 void EPGReader::Reporter::NothingCaptured()
 {
     myerror(kNothingCapturedText);
+}
+
+// The event tables' reading in the label: services and events found, the
+// share of the sections collected.
+void EPGReader::Reporter::Progress(CaptureStep step, const CaptureProgress& found)
+{
+    if (step != CaptureStep::kEvents)
+        return;
+    const int percent = found.sectionsExpected > 0 ? 100 * found.sectionsCollected / found.sectionsExpected : 0;
+    char buf[kTextSize];
+    snprintf(buf, sizeof buf, "%s %d services, %d events, %d%%", ReadINIValue("lbReadingEvents", "Reading events..."),
+             found.services, found.events, percent);
+    window_.statusmsg(buf);
 }

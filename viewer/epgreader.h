@@ -40,6 +40,7 @@ private:
         void TurnReread(CaptureStep step, int reread) override;
         void ChannelWriting(int slot) override;
         void NothingCaptured() override;
+        void Progress(CaptureStep step, const CaptureProgress& found) override;
 
     private:
         EPGReader& window_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/capture/tspack.h"
+#include "tests/eit/si_builder.h"
 #include "tests/support/guidetext.h"
 #include "tools/streamgen/guide.h"
 #include "tools/streamgen/sampleguides.h"
@@ -148,6 +149,60 @@ int main(int argc, char** argv)
         seed[0] = 3;
         seed.resize(seed.size() - 100);
         Write("fuzz_tsdemux", "cut", seed);
+    }
+
+    // Event and service tables: a section of each kind as it is (byte 0
+    // even), and the generator's two modes (byte 0 odd).
+    {
+        si::Event e;
+        e.start = kUtc;
+        si::Append(e.descriptors, si::ShortEvent("ita", si::Str("Caff\xC2" "e"), si::Str("\x86" "Breve\x87")));
+        si::Append(e.descriptors, si::ExtendedEvent(0, 1, "ita", {{si::Str("Regia"), si::Str("Rossi")}},
+                                                    si::Bytes{0x11, 0x00, 'L'}));
+        si::Append(e.descriptors, si::ExtendedEvent(1, 1, "ita", {}, si::Bytes{0x00, 'o'}));
+        si::Append(e.descriptors, si::Content({0x14}));
+        si::EitHeader h;
+        h.tableId = 0x50;
+        si::Bytes eit = si::Eit(h, {e});
+        si::Service v;
+        v.name = si::Str("\x15" "Canale \xC3\xA8");
+        si::Bytes sdt = si::Sdt(0x42, 1, 2, {v});
+        for (si::Bytes* b : {&eit, &sdt}) {
+            b->resize(b->size() - 4);  // the target gives it its CRC_32
+            b->insert(b->begin(), 0);
+        }
+        Write("fuzz_eitdiff", "eit", eit);
+        Write("fuzz_eitdiff", "sdt", sdt);
+        Bytes made{1};
+        for (int i = 0; i < 600; ++i)
+            made.push_back(static_cast<uint8_t>(i * 37 + 11));
+        Write("fuzz_eitdiff", "made-eit", made);
+        made[0] = 3;
+        Write("fuzz_eitdiff", "made-sdt", made);
+
+        // A carousel of two turns: routed reads (bit 0 SDT), p/f, a
+        // schedule of two segments, one of them empty, the SDT.
+        si::EitHeader pf;
+        pf.tableId = 0x4E;
+        pf.lastSection = 1;
+        pf.segmentLast = 1;
+        const si::Bytes p0 = si::Eit(pf, {e});
+        pf.section = 1;
+        const si::Bytes p1 = si::Eit(pf, {});
+        si::EitHeader sh;
+        sh.lastSection = 8;
+        const si::Bytes s0 = si::Eit(sh, {e, e});
+        sh.section = 8;
+        const si::Bytes s8 = si::Eit(sh, {});
+        const si::Bytes names = si::Sdt(0x42, 1, 2, {v});
+        std::vector<Bytes> reads;
+        std::vector<uint8_t> routes;
+        for (int turn = 0; turn < 2; ++turn)
+            for (const si::Bytes* b : {&p0, &p1, &s0, &s8, &names}) {
+                reads.push_back(*b);
+                routes.push_back(b == &names ? 1 : 0);
+            }
+        Write("fuzz_eit", "carousel", Framed(3, reads, routes));
     }
 
     // Text files.

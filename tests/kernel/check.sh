@@ -46,6 +46,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 . "$KDIR/kernel.sh"
 . "$KDIR/verdict.sh"
 arch_setup "$ARCH"
+. "$KDIR/eit.sh"
 . "$KDIR/stalled.sh"
 ONLY=${UDOVOR_KERNEL_ONLY:-}
 PROBE=${UDOVOR_KERNEL_PROBE:-0}
@@ -127,6 +128,7 @@ if [ -n "$EMU" ]; then
     R=$WORK/ref-$ARCH RUN=$EMU GRAB=${VM_PROGRAMS[0]} BOXSIM=${VM_PROGRAMS[1]} PLUGIN=${VM_PROGRAMS[2]} references
     same_as_host "$WORK/ref" "$WORK/ref-$ARCH"
 fi
+eit_prepare
 
 # --- The machine's initramfs ---
 I=$WORK/initramfs
@@ -157,6 +159,7 @@ STALL_SPEEDS="fast demo"
 printf 'T=%s\nTZ=%s\nRESULTS_DEV=%s\nONLY=%s\nPROBE=%s\nSTALL_SPEEDS="%s"\n' "$T" "$TZ_RULE" "$RESULTS_DEV" "$ONLY" "$PROBE" "$STALL_SPEEDS" >"$I/env"
 cp "$KDIR/vm/init" "$I/init"
 cp "$KDIR/vm/cases.sh" "$I/cases.sh"
+eit_initramfs "$I"
 cp "$KDIR/vm/stalled.sh" "$I/stalled.sh"
 chmod +x "$I/init"
 (cd "$I" && find . | cpio -o -H newc --quiet | gzip -1) >"$WORK/initramfs.cpio.gz"
@@ -179,6 +182,8 @@ gzip -dc <"$WORK/results.bin" 2>/dev/null | tar -xf - -C "$WORK/vm" 2>/dev/null 
 verdict_stalled "$WORK/vm" "$R"
 [ -n "$ONLY" ] || figures "$WORK/vm" $(($(stat -c %s "$S/demo.ts") / 188))
 figures_stalled "$WORK/vm"
+[ -n "$ONLY" ] || eit_verdict "$WORK/vm" "$R"
+[ -n "$ONLY" ] || eit_figures "$WORK/vm"
 ended=$(date +%s.%N)
 awk -v arch="$ARCH" -v s="$started" -v v0="$vm_start" -v v1="$vm_end" -v e="$ended" \
     -v boot="$(cat "$WORK/vm/boot-seconds")" -v inside="$(cat "$WORK/vm/end-seconds")" 'BEGIN {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 
 using namespace streamgen;
@@ -185,6 +186,32 @@ TEST(Description, BadLinesAreNamedWithTheirNumber)
     }
 }
 
+// A description may hold any byte; an error quotes it escaped, never raw.
+TEST(Description, ErrorsQuoteOtherBytesThanPrintableAsciiEscaped)
+{
+    struct Case {
+        std::string text;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"chan\x86nel 1 Uno\n", "unknown keyword \"chan\\x86nel\""},
+        {"channel 1\x1B 2 Uno\n", "got \"1\\x1B\""},
+        {"channel 1 Caf\xE9 \x8A Sedici bytes\n", "\"Caf\\xE9 \\x8A Sedici bytes\" is longer"},
+        {"channel 1 Uno\nsummary 9 x\nreplay 9 1 2023-11-16 21:00:00 ST \x0D\x07\n", "unexpected \"\\x07\""},
+        {"channel 1 Uno\nevent 1 0 mon 20:00 30 1 " + std::string(60, '\xC3') + "\n",
+         "\"\\xC3\\xC3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quoted);
+        Guide g;
+        std::string error;
+        EXPECT_FALSE(ParseDescription(c.text, 0, &g, &error));
+        EXPECT_NE(error.find(c.quoted), std::string::npos) << error;
+        for (char ch : error)
+            EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "raw byte " << static_cast<int>(static_cast<unsigned char>(ch));
+    }
+}
+
 TEST(Description, SummaryThatDoesNotFitASectionWithItsReplays)
 {
     std::string text = "channel 1 Uno\nsummary 9 " + std::string(4085, 'a') + "\n";
@@ -217,6 +244,16 @@ TEST(StreamgenProgram, WritesStreamsAndRefusesBadInput)
     std::string ts = Slurp(out);
     EXPECT_FALSE(ts.empty());
     EXPECT_EQ(ts.size() % 188, 0u);
+
+    // The same guide in the standard DVB tables: EIT, SDT and time packets.
+    std::string eit = dir.path + "/eit.ts";
+    ASSERT_EQ(RunStreamgen("--describe '" + good + "' --eit -o '" + eit + "'", &err, dir), 0) << err;
+    std::string eitTs = Slurp(eit);
+    ASSERT_EQ(eitTs.size() % 188, 0u);
+    std::set<int> pids;
+    for (size_t at = 0; at + 188 <= eitTs.size(); at += 188)
+        pids.insert((eitTs[at + 1] & 0x1F) << 8 | static_cast<unsigned char>(eitTs[at + 2]));
+    EXPECT_EQ(pids, (std::set<int>{0x11, 0x12, 0x14}));
 
     std::string bad = dir.Write("bad.txt", "channel 1 Uno\nevent 1 0 mon 20:61 30 1 T\n");
     EXPECT_EQ(RunStreamgen("--describe '" + bad + "' -o '" + dir.path + "/bad.ts'", &err, dir), 1);

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "capture/demux.h"
+#include "capture/dvb_text.h"
 #include "capture/epgwriter.h"
 #include "capture/tot.h"
 #include "capture/totreading.h"
@@ -74,6 +75,12 @@ void GrabReporter::ShowLog(const ReportText& t)
 
 void GrabReporter::EndStep()
 {
+    if (counting_ && step_ == CaptureStep::kEvents) {
+        counting_ = false;
+        console_.Total("services", found_.services);
+        console_.Total("events", found_.events);
+        return;
+    }
     if (!counting_ || !data_)
         return;
     counting_ = false;
@@ -92,7 +99,9 @@ void GrabReporter::StepStarted(CaptureStep step)
     console_.Hold();
     step_ = step;
     counting_ = step == CaptureStep::kTitles || step == CaptureStep::kChannelNames ||
-                step == CaptureStep::kSummaries;
+                step == CaptureStep::kSummaries || step == CaptureStep::kEvents;
+    if (step == CaptureStep::kEvents)
+        found_ = CaptureProgress();
     switch (step) {
     case CaptureStep::kTimeOffset:
         console_.Line("reading time offset...");
@@ -109,8 +118,10 @@ void GrabReporter::StepStarted(CaptureStep step)
     case CaptureStep::kSummaries:
         console_.Line("reading summaries...");
         break;
-    case CaptureStep::kServices:  // the event tables' source: not run by the grabber yet
+    case CaptureStep::kServices:  // read with the events
+        break;
     case CaptureStep::kEvents:
+        console_.Line("reading events and service names (EIT, SDT)...");
         break;
     case CaptureStep::kSaving:
         console_.Line("writing the guide...");
@@ -166,7 +177,10 @@ void GrabReporter::StepFailed(CaptureStep step, bool sectionsLost)
                           : "warning: summaries incomplete, writing what was captured");
         break;
     case CaptureStep::kServices:
+        break;
     case CaptureStep::kEvents:
+        counting_ = false;
+        console_.Line("error: no event information captured: not a DVB transponder with EIT?");
         break;
     case CaptureStep::kSaving:
         if (!kept_)
@@ -194,6 +208,10 @@ void GrabReporter::Progress(CaptureStep step, const CaptureProgress& found)
         console_.Count("titles", found.events);
     else if (step == CaptureStep::kSummaries && found.summaries >= 0)
         console_.Count("summaries", found.summaries);
+    else if (step == CaptureStep::kEvents) {
+        found_ = found;
+        console_.Count("events", found.events);
+    }
 }
 
 void GrabReporter::NothingCaptured()
@@ -304,6 +322,17 @@ int RunGrab(const GrabOptions& o, Console& console)
         console.Line("error: the device path is empty or too long");
         return kGrabUsage;
     }
+    if (o.source == EpgSource::kEit) {
+        TotZone zone;
+        if (!DvbText(o.charset, o.eitDefaultCharset).ok()) {
+            console.Line("error: unknown character set: " + o.charset + " / " + o.eitDefaultCharset);
+            return kGrabUsage;
+        }
+        if (!o.country.empty() && !ParseTotZone(o.country.c_str(), &zone)) {
+            console.Line("error: --country takes an ISO 3166 alpha-3 code, a region after /: " + o.country);
+            return kGrabUsage;
+        }
+    }
     if (!o.xmltv.empty()) {
         xmltv::Utf8Converter conv(o.charset.empty() ? xmltv::kDefaultCharset : o.charset.c_str());
         if (!conv.ok()) {
@@ -363,6 +392,12 @@ int RunGrab(const GrabOptions& o, Console& console)
     EpgCapture cap(reporter);
     reporter.Follow(cap.capture());
     cap.SetDevicePath(o.device.c_str());
+    EitOptions eit;
+    eit.language = o.lang;
+    eit.charset = o.charset;
+    eit.defaultCharset = o.eitDefaultCharset;
+    eit.country = o.country;
+    cap.SetSource(o.source, eit);
     cap.SetMaxClockCorrection(kMaxGrabClockCorrection);
     CaptureResult end = cap.Run(epg.c_str());
     reporter.EndStep();

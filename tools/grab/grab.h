@@ -22,7 +22,11 @@ struct GrabOptions {
     std::string device = kDefaultGrabDevice;
     std::string output;  // EPG data file; empty: kDefaultGrabOutput, or a temporary one beside --xmltv only
     std::string xmltv;   // empty: none; "-": standard output
-    std::string charset;
+    std::string charset;  // of the file's texts (and of the XMLTV's input)
+    EpgSource source = EpgSource::kMhw;
+    std::string lang;               // --lang
+    std::string eitDefaultCharset;  // --eit-default-charset
+    std::string country;            // --country
     bool noThemes = false;
     bool noSummaries = false;
     long long clock = -1;  // --clock; negative: a recording's own time, a device's the machine's
@@ -62,6 +66,7 @@ private:
     std::string target_;
     bool kept_ = false;
     bool counting_ = false;  // the running step has a total to show
+    CaptureProgress found_;  // the event tables' counts so far
     CaptureStep step_ = CaptureStep::kTimeOffset;
 };
 

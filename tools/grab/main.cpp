@@ -16,6 +16,8 @@ const unsigned kDefaultBound = 600;
 const char kUsage[] =
     "usage: udovor-grab [--device PATH] [-o|--output FILE] [--xmltv FILE] [--no-themes]\n"
     "                   [--no-summaries] [--charset NAME] [--clock T] [--timeout SECONDS]\n"
+    "                   [--source mhw|eit] [--lang CODE] [--eit-default-charset NAME]\n"
+    "                   [--country CODE]\n"
     "Captures one turn of the guide carousels from the tuned transponder and\n"
     "writes the plug-in's EPG data file; progress and errors go to standard error.\n"
     "  --device PATH      demux device (default /dev/dvb/adapter0/demux0), or a\n"
@@ -23,7 +25,18 @@ const char kUsage[] =
     "  -o, --output FILE  EPG data file (default epg.dat; with --xmltv alone none\n"
     "                     is kept)\n"
     "  --xmltv FILE       also write the guide as XMLTV (- for standard output),\n"
-    "                     as epg2xmltv does; --charset as there (default ISO-8859-15)\n"
+    "                     as epg2xmltv does\n"
+    "  --source SOURCE    mhw: the broadcaster's own guide tables (default); eit:\n"
+    "                     the standard DVB event tables (EIT, with SDT names)\n"
+    "  --lang CODE        eit: the texts of this language (ISO 639-2, e.g. ita)\n"
+    "                     where an event has them, else its first\n"
+    "  --charset NAME     the character set of the guide's texts (default\n"
+    "                     ISO-8859-15): eit converts into it, --xmltv reads it\n"
+    "  --eit-default-charset NAME\n"
+    "                     eit: the table of texts that name none (default\n"
+    "                     ISO_6937, as the standard says)\n"
+    "  --country CODE     eit: the time offset of this country (ISO 3166\n"
+    "                     alpha-3, a region after /, e.g. ESP/1)\n"
     "  --no-themes        do not read the theme table (no categories)\n"
     "  --no-summaries     do not read the summaries (no descriptions, no replays)\n"
     "  --clock T          the time of the capture, Unix seconds (default: a\n"
@@ -83,6 +96,23 @@ int main(int argc, char** argv)
             ++i;
         } else if (a == "--charset") {
             o.charset = value;
+            ++i;
+        } else if (a == "--source") {
+            if (std::string(value) == "eit")
+                o.source = EpgSource::kEit;
+            else if (std::string(value) == "mhw")
+                o.source = EpgSource::kMhw;
+            else
+                return Usage("--source takes mhw or eit");
+            ++i;
+        } else if (a == "--lang") {
+            o.lang = value;
+            ++i;
+        } else if (a == "--eit-default-charset") {
+            o.eitDefaultCharset = value;
+            ++i;
+        } else if (a == "--country") {
+            o.country = value;
             ++i;
         } else if (a == "--timeout") {
             if (!ParseNumber(value, 1, &bound) || bound > 86400)

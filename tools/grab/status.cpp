@@ -13,7 +13,8 @@ const StatusText kStatuses[] = {
     {kGrabUsage, "bad usage"},
     {kGrabIncomplete,
      "incomplete, written: without (all) the themes or summaries asked for,\n"
-     "     or a recording that holds less than one whole turn of the titles"},
+     "     or a recording that holds less than one whole turn of the titles;\n"
+     "     eit: with parts of the event tables or service names missing"},
     {kGrabSectionsLost, "incomplete: the titles lost sections in every turn, nothing written"},
     {kGrabNothingCaptured,
      "nothing captured (no event): an earlier file is kept, else the\n"

@@ -67,6 +67,26 @@ void PutMjdBcdTime(Bytes& b, int64_t t)
     PutU8(b, ToBcd(static_cast<int>(secs % 60)));
 }
 
+std::string QuoteBytes(const std::string& raw)
+{
+    constexpr size_t kShown = 40;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (size_t i = 0; i < raw.size() && i < kShown; ++i) {
+        unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    if (raw.size() > kShown)
+        out += "...";
+    return out + "\"";
+}
+
 uint32_t Crc32(const uint8_t* data, size_t size)
 {
     uint32_t crc = 0xFFFFFFFFu;

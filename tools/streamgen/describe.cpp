@@ -237,7 +237,7 @@ public:
             return Summary(f);
         if (keyword == "replay")
             return Replay(f);
-        return Fail("unknown keyword \"" + keyword + "\"");
+        return Fail("unknown keyword " + QuoteBytes(keyword));
     }
 
     bool Finish()
@@ -289,7 +289,7 @@ private:
     bool NoMore(Fields& f)
     {
         std::string extra = f.Rest();
-        return extra.empty() || Fail("unexpected \"" + extra + "\" at the end of the line");
+        return extra.empty() || Fail("unexpected " + QuoteBytes(extra) + " at the end of the line");
     }
 
     bool Text(const std::string& raw, const char* what, size_t max, std::string* out, bool mayBeEmpty)
@@ -299,7 +299,7 @@ private:
         if (out->empty() && !mayBeEmpty)
             return Fail(std::string("missing ") + what);
         if (out->size() > max)
-            return Fail(std::string(what) + " \"" + raw + "\" is longer than " + std::to_string(max) + " bytes");
+            return Fail(std::string(what) + " " + QuoteBytes(raw) + " is longer than " + std::to_string(max) + " bytes");
         return true;
     }
 
@@ -322,15 +322,15 @@ private:
         uint64_t r;
         bool nextNegative;
         if (country.size() != 3)
-            return Fail("offset: country code of three letters expected, got \"" + country + "\"");
+            return Fail("offset: country code of three letters expected, got " + QuoteBytes(country));
         if (!Number(region, 63, &r))
-            return Fail("offset: region id 0..63 expected, got \"" + region + "\"");
+            return Fail("offset: region id 0..63 expected, got " + QuoteBytes(region));
         if (!Offset(current, &e.negative, &e.offsetMinutes))
-            return Fail("offset: current offset as +HH:MM or -HH:MM expected, got \"" + current + "\"");
+            return Fail("offset: current offset as +HH:MM or -HH:MM expected, got " + QuoteBytes(current));
         if (!DateTime(date, time, &e.timeOfChange))
             return Fail("offset: time of change as YYYY-MM-DD HH:MM:SS expected");
         if (!Offset(next, &nextNegative, &e.nextOffsetMinutes))
-            return Fail("offset: next offset as +HH:MM or -HH:MM expected, got \"" + next + "\"");
+            return Fail("offset: next offset as +HH:MM or -HH:MM expected, got " + QuoteBytes(next));
         if (nextNegative != e.negative && e.offsetMinutes != 0 && e.nextOffsetMinutes != 0)
             return Fail("offset: both offsets must have the same sign (one polarity bit)");
         if (e.offsetMinutes == 0)
@@ -358,7 +358,7 @@ private:
         uint64_t v;
         GuideChannel c;
         if (!Number(sid, 0xFFFF, &v))
-            return Fail("channel: service id 0..65535 expected, got \"" + sid + "\"");
+            return Fail("channel: service id 0..65535 expected, got " + QuoteBytes(sid));
         if (!Text(f.Rest(), "channel name", kChannelNameSize, &c.name, false))
             return false;
         if (guide_->channels.size() >= kMaxChannels)
@@ -374,7 +374,7 @@ private:
         uint64_t v;
         ThemeName t;
         if (!Number(id, 255, &v))
-            return Fail("theme: id 0..255 expected, got \"" + id + "\"");
+            return Fail("theme: id 0..255 expected, got " + QuoteBytes(id));
         if (!Text(f.Rest(), "theme name", kThemeNameSize, &t.name, false))
             return false;
         t.id = static_cast<uint8_t>(v);
@@ -392,20 +392,20 @@ private:
         GuideEvent e;
         uint64_t v;
         if (!Number(ch, 254, &v) || v == 0)
-            return Fail("event: channel number 1..254 expected, got \"" + ch + "\"");
+            return Fail("event: channel number 1..254 expected, got " + QuoteBytes(ch));
         e.channel = static_cast<int>(v);
         if (!Number(theme, 255, &v))
-            return Fail("event: theme id 0..255 expected, got \"" + theme + "\"");
+            return Fail("event: theme id 0..255 expected, got " + QuoteBytes(theme));
         e.theme = static_cast<uint8_t>(v);
         if (!Weekday(day, &e.weekday))
-            return Fail("event: day 0..6 or sun..sat expected, got \"" + day + "\"");
+            return Fail("event: day 0..6 or sun..sat expected, got " + QuoteBytes(day));
         if (!TwoNumbers(time, ':', &e.hour, &e.minute) || e.hour > 23 || e.minute > 59)
-            return Fail("event: start as HH:MM expected, got \"" + time + "\"");
+            return Fail("event: start as HH:MM expected, got " + QuoteBytes(time));
         if (!Number(dur, 0xFFFF, &v))
-            return Fail("event: duration in minutes 0..65535 expected, got \"" + dur + "\"");
+            return Fail("event: duration in minutes 0..65535 expected, got " + QuoteBytes(dur));
         e.durationMinutes = static_cast<uint16_t>(v);
         if (!Number(pid, 0xFFFFFFFF, &v))
-            return Fail("event: programme id expected, got \"" + pid + "\"");
+            return Fail("event: programme id expected, got " + QuoteBytes(pid));
         e.programmeId = static_cast<uint32_t>(v);
         if (!Text(f.Rest(), "title", kTitleTextSize, &e.title, false))
             return false;
@@ -420,7 +420,7 @@ private:
         uint64_t v;
         SummaryEntry s;
         if (!Number(pid, 0xFFFFFFFF, &v))
-            return Fail("summary: programme id expected, got \"" + pid + "\"");
+            return Fail("summary: programme id expected, got " + QuoteBytes(pid));
         s.programmeId = static_cast<uint32_t>(v);
         if (summaryIndex_.count(s.programmeId))
             return Fail("a second summary for programme " + pid);
@@ -439,15 +439,15 @@ private:
         uint64_t v;
         r.line = line_;
         if (!Number(pid, 0xFFFFFFFF, &v))
-            return Fail("replay: programme id expected, got \"" + pid + "\"");
+            return Fail("replay: programme id expected, got " + QuoteBytes(pid));
         r.programmeId = static_cast<uint32_t>(v);
         if (!Number(ch, 254, &v) || v == 0)
-            return Fail("replay: channel number 1..254 expected, got \"" + ch + "\"");
+            return Fail("replay: channel number 1..254 expected, got " + QuoteBytes(ch));
         r.replay.channelId = static_cast<uint8_t>(v);
         if (!DateTime(date, time, &r.replay.localTime))
             return Fail("replay: provider-local YYYY-MM-DD HH:MM:SS expected");
         if (!Flags(flags, &r.replay.flags))
-            return Fail("replay: flags expected: - or a list such as ST,VM,VO,LAST, got \"" + flags + "\"");
+            return Fail("replay: flags expected: - or a list such as ST,VM,VO,LAST, got " + QuoteBytes(flags));
         replays_.push_back(r);
         return NoMore(f);
     }

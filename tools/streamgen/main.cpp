@@ -9,6 +9,7 @@
 
 #include "tools/printable.h"
 #include "tools/streamgen/describe.h"
+#include "tools/streamgen/eitguide.h"
 #include "tools/streamgen/guide.h"
 #include "tools/streamgen/sampleguides.h"
 #include "tools/streamgen/tsmux.h"
@@ -16,13 +17,15 @@
 namespace {
 
 const char kUsage[] =
-    "usage: udovor-streamgen --demo [--time T] -o FILE\n"
-    "       udovor-streamgen --full [--seed N] [--time T] -o FILE\n"
-    "       udovor-streamgen --describe DESCRIPTION.txt [--time T] -o FILE\n"
+    "usage: udovor-streamgen --demo [--eit] [--time T] -o FILE\n"
+    "       udovor-streamgen --full [--eit] [--seed N] [--time T] -o FILE\n"
+    "       udovor-streamgen --describe DESCRIPTION.txt [--eit] [--time T] -o FILE\n"
     "Writes a recorded broadcast (an MPEG transport stream) that carries the guide.\n"
     "  --demo              the demo's week on six channels\n"
     "  --full              a full-size week: 149 channels, 25000 titles\n"
     "  --describe FILE     the guide of a description file (tools/README.md)\n"
+    "  --eit               the guide in the standard DVB tables (EIT, SDT, TDT,\n"
+    "                      TOT) instead of the provider's own\n"
     "  --seed N            the random seed of --full (default 1)\n"
     "  --time T            the broadcast's UTC time in Unix seconds (default: now)\n"
     "  -o, --output FILE   the stream file to write\n"
@@ -74,6 +77,7 @@ int main(int argc, char** argv)
 {
     enum { kNone, kDemo, kFull, kDescribe } mode = kNone;
     std::string output, description;
+    bool eit = false;
     long long seed = 1, when = static_cast<long long>(std::time(nullptr));
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -87,6 +91,8 @@ int main(int argc, char** argv)
                 return Usage("give one of --demo, --full and --describe");
             mode = kDescribe;
             description = argv[++i];
+        } else if (a == "--eit") {
+            eit = true;
         } else if (a == "--seed" && hasValue) {
             if (!ParseNumber(argv[++i], &seed))
                 return Usage("--seed wants a number");
@@ -130,6 +136,20 @@ int main(int argc, char** argv)
                          tools::Printable(description).c_str());
             return 1;
         }
+    }
+    if (eit) {
+        const streamgen::EitGuide dvb = streamgen::EitFromGuide(guide);
+        const streamgen::Bytes stream = streamgen::BuildEitStream(dvb);
+        if (!WriteFile(output, stream)) {
+            std::fprintf(stderr, "udovor-streamgen: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
+            return 1;
+        }
+        size_t events = 0;
+        for (const streamgen::EitService& s : dvb.services)
+            events += s.events.size();
+        std::printf("%s: %zu packets, %zu services, %zu events (EIT)\n", output.c_str(),
+                    stream.size() / streamgen::kTsPacketSize, dvb.services.size(), events);
+        return 0;
     }
     streamgen::Bytes stream = streamgen::BuildStream(guide);
     if (!WriteFile(output, stream)) {

@@ -198,5 +198,8 @@ run_wait plugin-notot
 unfeed
 rm -f /hdd/epg.dat
 
+# --- The capture from the standard DVB tables (tests/kernel/eit.sh) ---
+[ ! -f /cases-eit.sh ] || . /cases-eit.sh
+
 # --- A busy reader, stopped now and then (stalled.sh) ---
 . /stalled.sh
