@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -183,12 +182,26 @@ char* ReadINIValue(const char* key, const char* def)
     return g_result;
 }
 
+// strtol's base-10 reading in the C locale, clamped to int; by hand, since
+// the EPG data file's readers take two numbers an event.
 int TextToInt(const char* text)
 {
     if (!text)
         return 0;
-    errno = 0;
-    long v = strtol(text, nullptr, 10);
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    // Past INT_MAX + 1 every further digit only confirms the clamp.
+    const long long beyond = static_cast<long long>(INT_MAX) + 1;
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (v <= beyond)
+            v = v * 10 + (*p - '0');
+    if (negative)
+        v = -v;
     if (v > INT_MAX)
         return INT_MAX;
     if (v < INT_MIN)

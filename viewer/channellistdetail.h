@@ -12,6 +12,8 @@
 
 const int kWeekdayNameSize = 15;    // at most 14 characters and the terminator
 
+class RowClock;
+
 class eChannelListDetail : public eWindow {
 public:
     eChannelListDetail();
@@ -39,7 +41,7 @@ public:
 
 private:
     void ClearRecords();
-    void ListEvent(int index, int dateFormat, int* lastDay);
+    void ListEvent(int index, int dateFormat, int* lastDay, RowClock* clock);
     void ListGridPair(int index, const EventRecord& previous, const EventRecord& current);
     void BringRunningIntoView(int count, long now);
 
