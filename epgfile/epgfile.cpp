@@ -166,8 +166,20 @@ void PieceText(const EpgLineReader& reader, char* out, size_t size)
         n = static_cast<size_t>(static_cast<const char*>(zero) - from);
     if (n > size - 1)
         n = size - 1;
-    memcpy(out, from, n);
+    // memmove: the compiler would inline this memcpy as a rep movs, slow to
+    // start for the short titles and themes.
+    memmove(out, from, n);
     out[n] = '\0';
+}
+
+// EpgNumberValue of the reader's piece, read where it lies.
+int PieceNumber(const EpgLineReader& reader)
+{
+    const char* line = reader.data();
+    const size_t length = reader.length();
+    if (length < 2 || line[1] == '\0')
+        return 0;
+    return TextToInt(line + 2, length - 2);
 }
 
 }  // namespace
@@ -181,9 +193,9 @@ bool NextEvent(EpgLineReader& reader, EpgEvent* event, long moment, bool* starts
         case kEpgTagTitle: PieceText(reader, event->title, sizeof event->title); break;
         case kEpgTagTheme: PieceText(reader, event->theme, sizeof event->theme); break;
         case kEpgTagSummary: PieceText(reader, event->summary, sizeof event->summary); break;
-        case kEpgTagLength: event->duration = EpgNumberValue(reader.line()); break;
+        case kEpgTagLength: event->duration = PieceNumber(reader); break;
         case kEpgTagStart:
-            event->start = EpgNumberValue(reader.line());
+            event->start = PieceNumber(reader);
             if (startsAfter && event->start > moment)
                 *startsAfter = true;
             break;

@@ -41,6 +41,7 @@ public:
 
 private:
     void ClearRecords();
+    void NoteUsed(int records);
     void ListEvent(int index, int dateFormat, int* lastDay, RowClock* clock);
     void ListGridPair(int index, const EventRecord& previous, const EventRecord& current);
     void BringRunningIntoView(int count, long now);
@@ -50,6 +51,7 @@ private:
     // 512 records of three 1000-byte texts: kept off the stack of the opener,
     // which creates the window as a local object.
     std::unique_ptr<EventRecord[]> m_records;
+    int m_used = kEventRecords;  // records that may hold something
     eListBox<eListBoxEntryText>* m_list;
     eButton* m_exit;
     eLabel* m_bottom;

@@ -51,6 +51,8 @@ int eChannelListDetail::FillChannelEPG()
         ListEvent(n, dateFormat, &lastDay, &clock);
         ++n;
     }
+    // The record the end of the block was read into may hold a field.
+    NoteUsed(n < kEventRecords ? n + 1 : n);
     reader.reset();
     fclose(f);
     return n;

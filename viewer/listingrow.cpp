@@ -32,15 +32,15 @@ public:
         if (!kCut || len_ < room_)
             out_[len_++] = c;
     }
-    // %02d
+    // %02d. Byte by byte: a wider load of bytes just stored would stall.
     void TwoDigits(int v)
     {
         if (v < 0 || v >= 100) {
             Number(v);
             return;
         }
-        const char d[2] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
-        Bytes(d, 2);
+        Char(static_cast<char>('0' + v / 10));
+        Char(static_cast<char>('0' + v % 10));
     }
     // %d
     void Number(int v)
@@ -54,7 +54,8 @@ public:
         } while (u != 0);
         if (v < 0)
             digits[--n] = '-';
-        Bytes(digits + n, sizeof digits - n);
+        for (; n < sizeof digits; ++n)
+            Char(digits[n]);
     }
 
 private:
