@@ -12,7 +12,8 @@
 #include "bench/benchmarks.h"
 #include "capture/demux.h"
 #include "capture/demux_ts.h"
-#include "viewer/epgreader.h"
+#include "bench/benchdata.h"
+#include "capture/epgcapture.h"
 
 namespace {
 
@@ -55,18 +56,12 @@ long long BytesRead()
     return v;
 }
 
-bool CaptureAll(EPGReader& r)
-{
-    r.SetDevicePath(kBenchDemux);
-    return r.GetTimeOffset() == 0 && r.GetTitles() == 0 && r.GetThemes() == 0 && r.GetChannelNames() == 0 &&
-           r.GetSummaries() == 0;
-}
-
 void Capture(benchmark::State& state, const BenchData* d)
 {
     long sections = 0;
-    SetDemuxOpenerForTests([&sections](const char* path) -> std::unique_ptr<DemuxSource> {
-        std::unique_ptr<DemuxSource> s = OpenRecordedStream(path);
+    BenchReporter reporter;
+    SetDemuxOpenerForTests([&sections, &reporter](const char* path) -> std::unique_ptr<DemuxSource> {
+        std::unique_ptr<DemuxSource> s = OpenRecordedStream(path, reporter);
         if (!s)
             return nullptr;
         return std::unique_ptr<DemuxSource>(new CountingSource(std::move(s), &sections));
@@ -75,10 +70,10 @@ void Capture(benchmark::State& state, const BenchData* d)
     bool ok = true;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<EPGReader> reader(new EPGReader);
+        std::unique_ptr<EpgCapture> reader(new EpgCapture(reporter));
         const long long before = BytesRead();
         state.ResumeTiming();
-        ok = CaptureAll(*reader) && ok;
+        ok = CaptureTables(*reader) && ok;
         state.PauseTiming();
         bytes += BytesRead() - before;
         reader.reset();
@@ -105,13 +100,14 @@ void StreamRead(benchmark::State& state, const BenchData* d)
 
 void Save(benchmark::State& state, const BenchData*)
 {
-    std::unique_ptr<EPGReader> reader(new EPGReader);
-    if (!CaptureAll(*reader)) {
+    BenchReporter reporter;
+    std::unique_ptr<EpgCapture> reader(new EpgCapture(reporter));
+    if (!CaptureTables(*reader)) {
         state.SkipWithError("the capture failed");
         return;
     }
     for (auto _ : state)
-        if (reader->SaveEpgData(kBenchOut) != 0)
+        if (reader->SaveEpgData(kBenchOut) != CaptureResult::kDone)
             state.SkipWithError("SaveEpgData failed");
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "viewer/epgreader.h"
 #include "capture/epgwriter.h"
 #include "common/boxenv.h"
 #include "common/settings.h"
@@ -56,12 +55,38 @@ bool WriteFile(const std::string& path, const char* bytes)
     return fclose(f) == 0 && ok;
 }
 
-bool Capture(EPGReader& reader)
+void BenchText(const char* kind, const ReportText& t)
 {
-    reader.SetDevicePath(kBenchDemux);
-    return reader.GetTimeOffset() == 0 && reader.GetTitles() == 0 && reader.GetThemes() == 0 &&
-           reader.GetChannelNames() == 0 && reader.GetSummaries() == 0;
+    const char* text = t.text ? t.text : "";
+    if (t.hasNumber)
+        fprintf(stderr, "udovor-bench: %s%s %d\n", kind, text, t.number);
+    else if (t.detail)
+        fprintf(stderr, "udovor-bench: %s%s %s\n", kind, text, t.detail);
+    else
+        fprintf(stderr, "udovor-bench: %s%s\n", kind, text);
 }
+
+}  // namespace
+
+void BenchReporter::ShowError(const ReportText& t)
+{
+    BenchText("error: ", t);
+}
+
+void BenchReporter::ShowLog(const ReportText& t)
+{
+    BenchText("", t);
+}
+
+bool CaptureTables(EpgCapture& capture)
+{
+    capture.SetDevicePath(kBenchDemux);
+    return capture.GetTimeOffset() == CaptureResult::kDone && capture.GetTitles() == CaptureResult::kDone &&
+           capture.GetThemes() == CaptureResult::kDone && capture.GetChannelNames() == CaptureResult::kDone &&
+           capture.GetSummaries() == CaptureResult::kDone;
+}
+
+namespace {
 
 // One channel of kBigChannelEvents events with summaries, then a short one,
 // so that the listing of the first ends at the second's C line.
@@ -106,7 +131,8 @@ bool WriteBigChannel(long clock, const char* boxPath)
             cap->summaries[cap->summaryCount++] = std::move(s);
         }
     }
-    return WriteEpgFile(*cap, boxPath, clock, nullptr) == 0;
+    BenchReporter reporter;
+    return WriteEpgFile(*cap, boxPath, clock, reporter) == 0;
 }
 
 // The key of the last C line of the file (0 for none) and the channel count.
@@ -118,11 +144,11 @@ void FindLastChannel(const std::string& path, BenchData* d)
     EpgLineReader reader(f);
     int events = 0;
     while (reader.next()) {
-        if (reader.tag() == 'C') {
+        if (reader.tag() == kEpgTagChannel) {
             d->lastKey = reader.count();
             ++d->channels;
             events = 0;
-        } else if (reader.tag() == 'e') {
+        } else if (reader.tag() == kEpgTagEventEnd) {
             ++events;
         }
     }
@@ -141,7 +167,7 @@ void FindFirstChannel(const std::string& path, BenchData* d)
     EpgLineReader reader(f);
     int seen = 0;
     while (reader.next()) {
-        if (reader.tag() != 'C')
+        if (reader.tag() != kEpgTagChannel)
             continue;
         if (++seen == 1) {
             d->bigKey = reader.count();
@@ -194,8 +220,9 @@ bool PrepareBenchData(const std::string& root, long clock, BenchData* out)
     UseBenchRoot(root, clock);
 
     {
-        EPGReader reader;
-        if (!Capture(reader) || reader.SaveEpgData(kBenchEpg) != 0) {
+        BenchReporter reporter;
+        EpgCapture reader(reporter);
+        if (!CaptureTables(reader) || reader.SaveEpgData(kBenchEpg) != CaptureResult::kDone) {
             fprintf(stderr, "udovor-bench: the capture of %s failed\n", d.stream.c_str());
             return false;
         }

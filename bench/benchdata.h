@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "capture/capture_reporter.h"
+#include "capture/epgcapture.h"
+
 const char kBenchDemux[] = "/dev/dvb/card0/demux0";
 const char kBenchEpg[] = "/hdd/epg.dat";
 const char kBenchBigChannel[] = "/hdd/big.dat";
@@ -46,5 +49,15 @@ void UseBenchRoot(const std::string& root, long clock);
 std::string BenchPath(const std::string& root, const char* boxPath);
 
 long FileSize(const std::string& path);
+
+// The benchmarks' capture reporter: errors and log lines on standard error.
+class BenchReporter : public CaptureReporter {
+protected:
+    void ShowError(const ReportText& t) override;
+    void ShowLog(const ReportText& t) override;
+};
+
+// The five table reads of a whole capture on the bench's stream.
+bool CaptureTables(EpgCapture& capture);
 
 #endif

@@ -12,7 +12,7 @@
 
 #include "bench/bareio.h"
 #include "bench/benchdata.h"
-#include "viewer/epgreader.h"
+#include "capture/epgcapture.h"
 
 extern char** environ;
 
@@ -67,16 +67,15 @@ std::string SelfPath()
 int CaptureOnly(const std::string& root, long clock)
 {
     UseBenchRoot(root, clock);
-    std::unique_ptr<EPGReader> reader(new EPGReader);
-    reader->SetDevicePath(kBenchDemux);
-    if (reader->GetTimeOffset() != 0 || reader->GetTitles() != 0 || reader->GetThemes() != 0 ||
-        reader->GetChannelNames() != 0 || reader->GetSummaries() != 0)
+    BenchReporter reporter;
+    std::unique_ptr<EpgCapture> reader(new EpgCapture(reporter));
+    if (!CaptureTables(*reader))
         return 1;
     const CaptureData& cap = reader->capture();
     long long held = static_cast<long long>(cap.titleCount()) * static_cast<long long>(sizeof(TitleRecord));
     for (int i = 0; i < cap.summaryCount; ++i)
         held += static_cast<long long>(sizeof(SummaryRecord) + strlen(cap.summaries[i]->text.get()) + 1);
-    const long long fixed = static_cast<long long>(sizeof(EPGReader) + sizeof(CaptureData));
+    const long long fixed = static_cast<long long>(sizeof(EpgCapture) + sizeof(CaptureData));
     printf("held %lld fixed %lld\n", held, fixed);
     return 0;
 }

@@ -22,19 +22,19 @@ DemuxSource* Source(int handle)
     return g_open[handle].get();
 }
 
-std::unique_ptr<DemuxSource> OpenSource(const char* path)
+std::unique_ptr<DemuxSource> OpenSource(const char* path, CaptureReporter& reporter)
 {
     if (g_opener)
         return g_opener(path);
     struct stat st;
     if (stat(BoxPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return OpenRecordedStream(path);
+        return OpenRecordedStream(path, reporter);
     return OpenDvbDemux(path);
 }
 
 }  // namespace
 
-int DemuxOpen(const char* path)
+int DemuxOpen(const char* path, CaptureReporter& reporter)
 {
     if (!path || !*path)
         return -1;
@@ -44,7 +44,7 @@ int DemuxOpen(const char* path)
             handle = i;
     if (handle < 0)
         return -1;
-    std::unique_ptr<DemuxSource> source = OpenSource(path);
+    std::unique_ptr<DemuxSource> source = OpenSource(path, reporter);
     if (!source)
         return -1;
     g_open[handle] = std::move(source);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "capture/capture_reporter.h"
 #include "capture/section_filter.h"
 
 // The largest section a read delivers.
@@ -45,8 +46,9 @@ public:
 };
 
 // Opens the device read-write: a handle, or -1. A recorded stream that is
-// not a transport stream is refused here with an error box.
-int DemuxOpen(const char* path);
+// not a transport stream is refused here, with an error to the reporter;
+// its later errors go there too, so the reporter outlives the handle.
+int DemuxOpen(const char* path, CaptureReporter& reporter);
 int DemuxSetFilter(int handle, const SectionFilter* f);
 int DemuxStop(int handle);
 int DemuxRead(int handle, uint8_t* buf, size_t size);

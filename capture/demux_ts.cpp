@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/boxenv.h"
-#include "common/diagnostics.h"
 
 namespace {
 
@@ -30,8 +29,9 @@ const size_t kSectionHeaderSize = 3;
 
 class TsReplay : public DemuxSource {
 public:
-    TsReplay(int fd, long packets, std::string path)
-        : fd_(fd), packetCount_(packets), path_(std::move(path)), block_(kBlockPackets * kTsPacketSize)
+    TsReplay(int fd, long packets, std::string path, CaptureReporter& reporter)
+        : fd_(fd), packetCount_(packets), path_(std::move(path)), reporter_(reporter),
+          block_(kBlockPackets * kTsPacketSize)
     {
     }
     ~TsReplay() override { close(fd_); }
@@ -69,13 +69,14 @@ private:
     void Broken()
     {
         if (!broken_)
-            myerror(kNotTsText, path_.c_str());
+            reporter_.Error(kNotTsText, path_.c_str());
         broken_ = true;
     }
 
     int fd_;
     long packetCount_;
     std::string path_;
+    CaptureReporter& reporter_;
     bool broken_ = false;
     bool active_ = false;
     SectionFilter filter_;
@@ -269,7 +270,7 @@ int TsReplay::Read(uint8_t* buf, size_t size)
 
 }  // namespace
 
-std::unique_ptr<DemuxSource> OpenRecordedStream(const char* path)
+std::unique_ptr<DemuxSource> OpenRecordedStream(const char* path, CaptureReporter& reporter)
 {
     int fd = BoxOpen(path, O_RDONLY);
     if (fd < 0)
@@ -279,9 +280,9 @@ std::unique_ptr<DemuxSource> OpenRecordedStream(const char* path)
     if (fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size % static_cast<off_t>(kTsPacketSize) != 0 ||
         pread(fd, &first, 1, 0) != 1 || first != kTsSyncByte) {
         close(fd);
-        myerror(kNotTsText, path);
+        reporter.Error(kNotTsText, path);
         return nullptr;
     }
     return std::unique_ptr<DemuxSource>(
-        new TsReplay(fd, static_cast<long>(st.st_size / static_cast<off_t>(kTsPacketSize)), path));
+        new TsReplay(fd, static_cast<long>(st.st_size / static_cast<off_t>(kTsPacketSize)), path, reporter));
 }

@@ -18,14 +18,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "capture/capture_reporter.h"
 #include "capture/demux.h"
 
 const size_t kTsPacketSize = 188;
 const uint8_t kTsSyncByte = 0x47;
 
-// Shows "Not a transport stream: " and the path, and gives null, for a file
-// that is empty, not a whole number of packets or not synchronised; null
-// without a box when the file cannot be opened.
-std::unique_ptr<DemuxSource> OpenRecordedStream(const char* path);
+// Reports "Not a transport stream: " and the path as an error, and gives
+// null, for a file that is empty, not a whole number of packets or not
+// synchronised; null without an error when the file cannot be opened. A
+// stream found broken later is reported there too, once.
+std::unique_ptr<DemuxSource> OpenRecordedStream(const char* path, CaptureReporter& reporter);
 
 #endif

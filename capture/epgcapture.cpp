@@ -8,7 +8,7 @@
 #include "common/boxenv.h"
 #include "common/settings.h"
 
-EpgCapture::EpgCapture() : cap_(new CaptureData)
+EpgCapture::EpgCapture(CaptureReporter& reporter) : reporter_(reporter), cap_(new CaptureData)
 {
     demuxDevice_[0] = '\0';
     memset(sectionBuffer_, 0, sizeof sectionBuffer_);
@@ -34,63 +34,75 @@ bool FileExists(const char* name)
 
 }  // namespace
 
-CaptureEnd EpgCapture::Run(const char* fileName)
+void EpgCapture::Found(CaptureStep step, int count)
+{
+    CaptureProgress found;
+    if (step == CaptureStep::kSummaries)
+        found.summaries = count;
+    else
+        found.events = count;
+    reporter_.Progress(step, found);
+}
+
+CaptureResult EpgCapture::Run(const char* fileName)
 {
     // The records of an earlier run are not needed any more.
     cap_->ClearTitles();
     cap_->ClearSummaries();
     cap_->ClearMarkers();
 
-    StepStarted(CaptureStep::kTimeOffset);
-    if (GetTimeOffset() == -1) {
-        StepFailed(CaptureStep::kTimeOffset, false);
-        return CaptureEnd::kFailed;
+    reporter_.StepStarted(CaptureStep::kTimeOffset);
+    if (GetTimeOffset() != CaptureResult::kDone) {
+        reporter_.StepFailed(CaptureStep::kTimeOffset, false);
+        return CaptureResult::kFailed;
     }
     if (maxClockCorrection_ >= 0 && (clockCorrection_ > maxClockCorrection_ || clockCorrection_ < -maxClockCorrection_))
-        return CaptureEnd::kClockRefused;
+        return CaptureResult::kClockRefused;
 
-    StepStarted(CaptureStep::kTitles);
-    if (GetTitles() != 0) {
-        StepFailed(CaptureStep::kTitles, lostSections_);
-        return lostSections_ ? CaptureEnd::kSectionsLost : CaptureEnd::kFailed;
+    reporter_.StepStarted(CaptureStep::kTitles);
+    CaptureResult titles = GetTitles();
+    if (titles != CaptureResult::kDone) {
+        reporter_.StepFailed(CaptureStep::kTitles, titles == CaptureResult::kSectionsLost);
+        return titles;
     }
 
     bool partial = false;
-    if (StepWanted(CaptureStep::kThemes)) {
-        StepStarted(CaptureStep::kThemes);
-        if (GetThemes() != 0) {
-            StepFailed(CaptureStep::kThemes, false);
+    if (reporter_.StepWanted(CaptureStep::kThemes)) {
+        reporter_.StepStarted(CaptureStep::kThemes);
+        if (GetThemes() != CaptureResult::kDone) {
+            reporter_.StepFailed(CaptureStep::kThemes, false);
             partial = true;
         }
     }
 
-    StepStarted(CaptureStep::kChannelNames);
-    if (GetChannelNames() != 0) {
-        StepFailed(CaptureStep::kChannelNames, false);
-        return CaptureEnd::kFailed;
+    reporter_.StepStarted(CaptureStep::kChannelNames);
+    if (GetChannelNames() != CaptureResult::kDone) {
+        reporter_.StepFailed(CaptureStep::kChannelNames, false);
+        return CaptureResult::kFailed;
     }
 
-    if (StepWanted(CaptureStep::kSummaries)) {
-        StepStarted(CaptureStep::kSummaries);
-        if (GetSummaries() != 0) {
-            StepFailed(CaptureStep::kSummaries, lostSections_);
+    if (reporter_.StepWanted(CaptureStep::kSummaries)) {
+        reporter_.StepStarted(CaptureStep::kSummaries);
+        CaptureResult summaries = GetSummaries();
+        if (summaries != CaptureResult::kDone) {
+            reporter_.StepFailed(CaptureStep::kSummaries, summaries == CaptureResult::kSectionsLost);
             partial = true;
         }
     }
 
-    StepStarted(CaptureStep::kSaving);
+    reporter_.StepStarted(CaptureStep::kSaving);
     long now = static_cast<long>(BoxTime());
     // A capture without a single event would replace a guide with an empty
     // one: the earlier file is kept instead.
     bool empty = !WritesAnyEvent(*cap_, now);
     if (empty && cap_->AnyMarker() && FileExists(fileName)) {
-        NothingCaptured();
-        StepFailed(CaptureStep::kSaving, false);
-        return CaptureEnd::kNothingCaptured;
+        reporter_.NothingCaptured();
+        reporter_.StepFailed(CaptureStep::kSaving, false);
+        return CaptureResult::kNothingCaptured;
     }
-    if (Save(fileName, now) != 0) {
-        StepFailed(CaptureStep::kSaving, false);
-        return CaptureEnd::kFailed;
+    if (Save(fileName, now) != CaptureResult::kDone) {
+        reporter_.StepFailed(CaptureStep::kSaving, false);
+        return CaptureResult::kFailed;
     }
-    return empty ? CaptureEnd::kNothingCaptured : partial ? CaptureEnd::kPartial : CaptureEnd::kDone;
+    return empty ? CaptureResult::kNothingCaptured : partial ? CaptureResult::kPartial : CaptureResult::kDone;
 }

@@ -1,10 +1,8 @@
 // One capture of the broadcaster's guide, without a screen: the table reads
 // (time offset, titles, themes, channel names, summaries), each a whole
 // open / filter / read / stop / close on the demux device, the writer of
-// the EPG data file, and Run, the one sequence of them. The readers' errors
-// go to myerror (the plug-in's box, a console line in the command-line
-// grabber); progress goes to the virtual hooks, which the download window
-// turns into its label and boxes and the grabber into its console lines.
+// the EPG data file, and Run, the one sequence of them. Errors, log lines
+// and progress go to the reporter it is given (capture/capture_reporter.h).
 #ifndef UDOVOR_CAPTURE_EPGCAPTURE_H
 #define UDOVOR_CAPTURE_EPGCAPTURE_H
 
@@ -12,6 +10,7 @@
 #include <memory>
 
 #include "capture/capture_data.h"
+#include "capture/capture_reporter.h"
 #include "capture/tot.h"
 #include "common/textsize.h"
 
@@ -40,64 +39,32 @@ const int kMaxTurnRereads = 3;
 //   - a single-section read (time offset, channel names, themes) passes over
 //     kMaxLostReports reports of lost sections (capture/demux.h).
 
-// The steps of a capture, in their order.
-enum class CaptureStep { kTimeOffset, kTitles, kThemes, kChannelNames, kSummaries, kSaving };
-
-// How a Run ended.
-enum class CaptureEnd {
-    kDone,             // the file written with everything asked for
-    kPartial,          // written, without the themes or (some of) the summaries
-    kFailed,           // a step failed: nothing written
-    kSectionsLost,     // the titles lost sections in every turn: nothing written
-    kClockRefused,     // the clock correction is beyond the bound: nothing written
-    kNothingCaptured,  // no event: the earlier file kept, or the header-only file
-                       // written where none was
-};
-
 class EpgCapture {
 public:
-    EpgCapture();
-    virtual ~EpgCapture();
+    // reporter outlives the capture.
+    explicit EpgCapture(CaptureReporter& reporter);
+    ~EpgCapture();
     EpgCapture(const EpgCapture&) = delete;
     EpgCapture& operator=(const EpgCapture&) = delete;
 
     // The whole capture into fileName: time offset, titles, themes, channel
-    // names, summaries, save, each step told to the hooks below.
-    CaptureEnd Run(const char* fileName);
+    // names, summaries, save, each step told to the reporter.
+    CaptureResult Run(const char* fileName);
     // A clock correction beyond this many seconds either way is refused
     // (negative: none is).
     void SetMaxClockCorrection(long seconds) { maxClockCorrection_ = seconds; }
 
-    // Progress hooks.
-    virtual void StepStarted(CaptureStep /*step*/) {}
-    // Whether an optional step (themes, summaries) is to run; asked when
-    // its turn comes.
-    virtual bool StepWanted(CaptureStep /*step*/) { return true; }
-    // After the reader's own box: the step failed (for the summaries and
-    // the themes the capture goes on). sectionsLost: it lost sections in
-    // every turn.
-    virtual void StepFailed(CaptureStep /*step*/, bool /*sectionsLost*/) {}
-    // The broadcast's UTC against the box clock, in whole hours (seconds).
-    virtual void ClockCorrected(int /*seconds*/) {}
-    // A turn lost sections and is read again (the reread-th time).
-    virtual void TurnReread(CaptureStep /*step*/, int /*reread*/) {}
-    // A title or summary record was added: the count so far.
-    virtual void TitleCounted(int /*count*/) {}
-    virtual void SummaryCounted(int /*count*/) {}
-    // The writer starts on channel slot c.
-    virtual void ChannelWriting(int /*slot*/) {}
-    // The capture holds no event, and the earlier file is kept.
-    virtual void NothingCaptured() {}
-
     // Table reads, each a whole open / filter / read / stop / close.
     int SetFiltSection(int handle, unsigned short pid, unsigned char tableId);
-    int ParseTOT();
-    int GetTimeOffset();
-    int GetChannelNames();
-    int GetThemes();
-    int GetTitles();
-    int GetSummaries();
-    int SaveEpgData(const char* fileName);
+    // Each kDone, kFailed after its errors, or kSectionsLost (the carousels:
+    // sections lost in every turn).
+    CaptureResult ParseTOT();
+    CaptureResult GetTimeOffset();
+    CaptureResult GetChannelNames();
+    CaptureResult GetThemes();
+    CaptureResult GetTitles();
+    CaptureResult GetSummaries();
+    CaptureResult SaveEpgData(const char* fileName);
 
     void ProviderLocalTime2UTC(long* t);
     void UTC2ProviderLocalTime(long* t);
@@ -119,11 +86,13 @@ private:
     int ReadSection(int handle);
     // The same, passing over reports of lost sections.
     int ReadOneSection(int handle);
-    int Save(const char* fileName, long now);
+    CaptureResult Save(const char* fileName, long now);
+    // The running step's count of records so far.
+    void Found(CaptureStep step, int count);
 
+    CaptureReporter& reporter_;
     char demuxDevice_[kTextSize];
     uint8_t sectionBuffer_[kSectionBufferSize];
-    bool lostSections_ = false;  // the last carousel read gave up for lost sections
     int clockCorrection_ = 0;
     long maxClockCorrection_ = -1;
     // The big tables live on the heap: a download window is a local object

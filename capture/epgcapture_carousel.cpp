@@ -22,18 +22,16 @@
 #include "capture/epgcapture.h"
 #include "capture/mhw_summaries.h"
 #include "capture/mhw_titles.h"
-#include "common/diagnostics.h"
 
-int EpgCapture::GetTitles()
+CaptureResult EpgCapture::GetTitles()
 {
     CaptureData& cap = *cap_;
     cap.ClearTitles();
     cap.ClearMarkers();
-    lostSections_ = false;
 
     int handle = OpenTable("DEMUX DEVICE ", kTitlePid, kTitleTableId);
     if (handle < 0)
-        return -1;
+        return CaptureResult::kFailed;
 
     int n;
     for (int seen = 0;; ++seen) {
@@ -41,9 +39,9 @@ int EpgCapture::GetTitles()
         if (n == kDemuxLostSections && seen < kMaxTurnSections)
             continue;  // nothing taken yet
         if (n < 0 || seen >= kMaxTurnSections) {
-            myerror("Not on EPG Channel!");
+            reporter_.Error("Not on EPG Channel!");
             CloseTable(handle);
-            return -1;
+            return CaptureResult::kFailed;
         }
         if (IsMarkerSection(sectionBuffer_, static_cast<size_t>(n)))
             break;
@@ -65,15 +63,15 @@ int EpgCapture::GetTitles()
             } else if (cap.titleCount() < kMaxTitles) {
                 TitleRecord* t = cap.NewTitle();
                 if (!t) {
-                    myerror("Memory allocation problem");
+                    reporter_.Error("Memory allocation problem");
                     CloseTable(handle);
-                    return -1;
+                    return CaptureResult::kFailed;
                 }
                 DecodeTitleSection(sectionBuffer_, kTitleSectionSize, cap.dayBase, cap.dayBaseWeekday, t);
-                TitleCounted(cap.titleCount());
+                Found(CaptureStep::kTitles, cap.titleCount());
             } else if (!full) {
                 full = true;
-                Log("Title list full, further titles dropped:", cap.titleCount());
+                reporter_.Log("Title list full, further titles dropped:", cap.titleCount());
             }
         }
 
@@ -84,18 +82,17 @@ int EpgCapture::GetTitles()
             failed = 0;
         } else {
             if (n != static_cast<int>(kTitleSectionSize))
-                myerror("Warning, wrong size table : \n", n);
+                reporter_.Error("Warning, wrong size table : \n", n);
             bool marker = n == static_cast<int>(kTitleSectionSize) &&
                           IsMarkerSection(sectionBuffer_, kTitleSectionSize);
             if (lost && marker) {
                 if (rereads >= kMaxTurnRereads) {
-                    lostSections_ = true;  // the driver tells
-                    CloseTable(handle);
-                    return -1;
+                    CloseTable(handle);  // the driver tells
+                    return CaptureResult::kSectionsLost;
                 }
                 // The turn begins again at this marker.
                 ++rereads;
-                TurnReread(CaptureStep::kTitles, rereads);
+                reporter_.TurnReread(CaptureStep::kTitles, rereads);
                 cap.ClearTitles();
                 cap.ClearMarkers();
                 full = false;
@@ -110,29 +107,28 @@ int EpgCapture::GetTitles()
             failed = n < 0 ? failed + 1 : 0;
         }
         if (failed >= kMaxFailedReads) {
-            myerror("Lost the EPG stream while reading titles");
+            reporter_.Error("Lost the EPG stream while reading titles");
             CloseTable(handle);
-            return -1;
+            return CaptureResult::kFailed;
         }
         if (sections - turnStart >= kMaxTurnSections) {
-            myerror("The titles carousel did not come round");
+            reporter_.Error("The titles carousel did not come round");
             CloseTable(handle);
-            return -1;
+            return CaptureResult::kFailed;
         }
     }
     CloseTable(handle);
-    return 0;
+    return CaptureResult::kDone;
 }
 
-int EpgCapture::GetSummaries()
+CaptureResult EpgCapture::GetSummaries()
 {
     CaptureData& cap = *cap_;
     cap.ClearSummaries();
-    lostSections_ = false;
 
     int handle = OpenTable("DEMUX DEVICE ", kSummaryPid, kSummaryTableId);
     if (handle < 0)
-        return -1;
+        return CaptureResult::kFailed;
 
     int n;
     int failed = 0;
@@ -143,9 +139,9 @@ int EpgCapture::GetSummaries()
         if (n != kDemuxLostSections)  // sections are coming: no failed read
             failed = n <= 0 ? failed + 1 : 0;
         if (failed >= kMaxFailedReadsBeforeFirstSummary || seen >= kMaxTurnSections) {
-            myerror("Error reading summaries");
+            reporter_.Error("Error reading summaries");
             CloseTable(handle);
-            return 1;
+            return CaptureResult::kFailed;
         }
     }
     uint8_t endMark[kSummaryHeaderSize];
@@ -157,9 +153,9 @@ int EpgCapture::GetSummaries()
     failed = 0;
     for (int sections = 0, turnStart = 0;; ++sections) {
         if (sections - turnStart > kMaxTurnSections) {
-            myerror("The summaries carousel did not come round");
+            reporter_.Error("The summaries carousel did not come round");
             CloseTable(handle);
-            return 1;
+            return CaptureResult::kFailed;
         }
         n = ReadSection(handle);
         if (n == kDemuxLostSections) {
@@ -169,9 +165,9 @@ int EpgCapture::GetSummaries()
         }
         if (n <= 0) {
             if (++failed >= kMaxFailedReads) {
-                myerror("Error reading summaries");
+                reporter_.Error("Error reading summaries");
                 CloseTable(handle);
-                return 1;
+                return CaptureResult::kFailed;
             }
             continue;
         }
@@ -182,7 +178,7 @@ int EpgCapture::GetSummaries()
         if (last && lost && rereads < kMaxTurnRereads) {
             // The turn begins again after this end mark, which closes it.
             ++rereads;
-            TurnReread(CaptureStep::kSummaries, rereads);
+            reporter_.TurnReread(CaptureStep::kSummaries, rereads);
             cap.ClearSummaries();
             full = false;
             lost = false;
@@ -192,29 +188,28 @@ int EpgCapture::GetSummaries()
         if (cap.summaryCount < kMaxSummaries) {
             SummaryRecord* s = new (std::nothrow) SummaryRecord;
             if (!s) {
-                myerror("Memory allocation problem");
+                reporter_.Error("Memory allocation problem");
                 CloseTable(handle);
-                return -1;
+                return CaptureResult::kFailed;
             }
             cap.summaries[cap.summaryCount++].reset(s);
             if (DecodeSummarySection(sectionBuffer_, static_cast<size_t>(n), cap.offsets, s) != 0) {
-                myerror("Memory allocation problem");
+                reporter_.Error("Memory allocation problem");
                 CloseTable(handle);
-                return -1;
+                return CaptureResult::kFailed;
             }
-            SummaryCounted(cap.summaryCount);
+            Found(CaptureStep::kSummaries, cap.summaryCount);
         } else if (!full) {
             full = true;
-            Log("Summary list full, further summaries dropped:", cap.summaryCount);
+            reporter_.Log("Summary list full, further summaries dropped:", cap.summaryCount);
         }
         if (last) {
             CloseTable(handle);
             if (!lost)
-                return 0;
+                return CaptureResult::kDone;
             // No clean turn within the bound: what the last one got.
-            myerror("Error reading summaries");
-            lostSections_ = true;
-            return 1;
+            reporter_.Error("Error reading summaries");
+            return CaptureResult::kSectionsLost;
         }
     }
 }

@@ -9,7 +9,6 @@
 #include "capture/tot.h"
 #include "capture/totreading.h"
 #include "common/boxenv.h"
-#include "common/diagnostics.h"
 
 int EpgCapture::SetFiltSection(int handle, unsigned short pid, unsigned char tableId)
 {
@@ -18,7 +17,7 @@ int EpgCapture::SetFiltSection(int handle, unsigned short pid, unsigned char tab
     if (r < 0) {
         // Ending the process here would end the host with it: the caller
         // gives up this table instead.
-        myerror("DMX SET FILTER:");
+        reporter_.Error("DMX SET FILTER:");
         return -1;
     }
     return r;
@@ -26,9 +25,9 @@ int EpgCapture::SetFiltSection(int handle, unsigned short pid, unsigned char tab
 
 int EpgCapture::OpenTable(const char* openFailText, uint16_t pid, uint8_t tableId)
 {
-    int handle = DemuxOpen(demuxDevice_);
+    int handle = DemuxOpen(demuxDevice_, reporter_);
     if (handle < 0) {
-        myerror(openFailText);
+        reporter_.Error(openFailText);
         return -1;
     }
     if (SetFiltSection(handle, pid, tableId) < 0) {
@@ -54,43 +53,43 @@ int EpgCapture::ReadOneSection(int handle)
     return DemuxReadOne(handle, sectionBuffer_, kMaxSectionSize);
 }
 
-int EpgCapture::ParseTOT()
+CaptureResult EpgCapture::ParseTOT()
 {
-    TotReading read = ReadTotSection(demuxDevice_, sectionBuffer_, OnFilterFailure::kGiveUp);
+    TotReading read = ReadTotSection(demuxDevice_, sectionBuffer_, OnFilterFailure::kGiveUp, reporter_);
     if (!read.opened) {
-        myerror("Cannot open DEMUX DEVICE");
-        return -1;
+        reporter_.Error("Cannot open DEMUX DEVICE");
+        return CaptureResult::kFailed;
     }
     if (!read.filtered) {
-        myerror("DMX SET FILTER:");
-        return -1;
+        reporter_.Error("DMX SET FILTER:");
+        return CaptureResult::kFailed;
     }
     const int n = read.length;
     if (n <= 0) {
-        myerror("Error while reading Time Offset Table");
-        return -1;
+        reporter_.Error("Error while reading Time Offset Table");
+        return CaptureResult::kFailed;
     }
     long now = static_cast<long>(BoxTime());
     TotInfo tot;
     int found = DecodeTot(sectionBuffer_, static_cast<size_t>(n), &tot);
     if (!tot.haveUtc)
-        return -1;
+        return CaptureResult::kFailed;
     int correction = ClockCorrection(tot.utc, now);
     clockCorrection_ = correction;
-    ClockCorrected(correction);
+    reporter_.ClockCorrected(correction);
     if (found != 0)
-        return -1;
+        return CaptureResult::kFailed;
     cap_->offsets.currentOffset = EntryLocalOffset(&tot.entry) + correction;
     cap_->offsets.nextOffset = EntryNextOffset(&tot.entry) + correction;
     cap_->offsets.timeOfChange = tot.entry.time_of_change;
     cap_->offsets.clockCorrection = correction;
-    return 0;
+    return CaptureResult::kDone;
 }
 
-int EpgCapture::GetTimeOffset()
+CaptureResult EpgCapture::GetTimeOffset()
 {
-    if (ParseTOT() == -1)
-        return -1;
+    if (ParseTOT() != CaptureResult::kDone)
+        return CaptureResult::kFailed;
     long t = static_cast<long>(BoxTime()) - 86400;
     UTC2ProviderLocalTime(&t);
     time_t tt = static_cast<time_t>(t);
@@ -103,7 +102,7 @@ int EpgCapture::GetTimeOffset()
     long midnight = static_cast<long>(timegm(&bd));
     ProviderLocalTime2UTC(&midnight);
     cap_->dayBase = static_cast<int32_t>(midnight);
-    return 0;
+    return CaptureResult::kDone;
 }
 
 void EpgCapture::ProviderLocalTime2UTC(long* t)
@@ -128,49 +127,49 @@ void EpgCapture::strclean(char* text)
     StripTrailingSpace(text);
 }
 
-int EpgCapture::GetChannelNames()
+CaptureResult EpgCapture::GetChannelNames()
 {
     int handle = OpenTable("DEMUX DEVICE : ", kMhwTablePid, kChannelTableId);
     if (handle < 0)
-        return -1;
+        return CaptureResult::kFailed;
     int n = ReadOneSection(handle);
     CloseTable(handle);
     if (n <= 0) {
-        myerror("Error while reading channels names");
-        return -1;
+        reporter_.Error("Error while reading channels names");
+        return CaptureResult::kFailed;
     }
     uint32_t count = 0;
     if (DecodeChannelSection(sectionBuffer_, static_cast<size_t>(n), cap_->channels, &count) != 0) {
         // The count stays within the slots, so nothing can index past them.
         cap_->channelCount = 0;
-        myerror("Channels Table overflow (names needed)\n", static_cast<int>(count));
-        return -1;
+        reporter_.Error("Channels Table overflow (names needed)\n", static_cast<int>(count));
+        return CaptureResult::kFailed;
     }
     cap_->channelCount = static_cast<int>(count);
-    return 0;
+    return CaptureResult::kDone;
 }
 
-int EpgCapture::GetThemes()
+CaptureResult EpgCapture::GetThemes()
 {
     int handle = OpenTable("DEMUX DEVICE ", kMhwTablePid, kThemeTableId);
     if (handle < 0)
-        return -1;
+        return CaptureResult::kFailed;
     int n = ReadOneSection(handle);
     CloseTable(handle);
     if (n <= 0) {
-        myerror("Error while reading themes");
-        return -1;
+        reporter_.Error("Error while reading themes");
+        return CaptureResult::kFailed;
     }
     DecodeThemeSection(sectionBuffer_, static_cast<size_t>(n), cap_->themes);
-    return 0;
+    return CaptureResult::kDone;
 }
 
-int EpgCapture::SaveEpgData(const char* fileName)
+CaptureResult EpgCapture::SaveEpgData(const char* fileName)
 {
     return Save(fileName, static_cast<long>(BoxTime()));
 }
 
-int EpgCapture::Save(const char* fileName, long now)
+CaptureResult EpgCapture::Save(const char* fileName, long now)
 {
-    return WriteEpgFile(*cap_, fileName, now, [this](int c) { ChannelWriting(c); });
+    return WriteEpgFile(*cap_, fileName, now, reporter_) == 0 ? CaptureResult::kDone : CaptureResult::kFailed;
 }

@@ -7,7 +7,6 @@
 #include "epgfile/eventwriter.h"
 #include "epgfile/safesave.h"
 #include "common/boxenv.h"
-#include "common/diagnostics.h"
 
 namespace {
 
@@ -208,26 +207,25 @@ int WriteEpgData(const CaptureData& cap, FILE* f, long now, const std::function<
     return out.Finish();
 }
 
-int WriteEpgFile(const CaptureData& cap, const char* fileName, long now,
-                 const std::function<void(int)>& progress)
+int WriteEpgFile(const CaptureData& cap, const char* fileName, long now, CaptureReporter& reporter)
 {
     if (!cap.AnyMarker())
         return -1;
     if (!fileName || !*fileName) {
-        myerror("Warning! No filename specified!");
+        reporter.Error("Warning! No filename specified!");
         return -1;
     }
     SafeSave save;
     int error = save.Open(BoxPath(fileName));
     if (error) {
-        myerror("Error! Cannot open output file, error:", error);
+        reporter.Error("Error! Cannot open output file, error:", error);
         return -1;
     }
-    error = WriteEpgData(cap, save.file(), now, progress);
+    error = WriteEpgData(cap, save.file(), now, [&reporter](int c) { reporter.ChannelWriting(c); });
     if (!error)
         error = save.Commit();
     if (error) {
-        Log("EPG data not saved, error:", error);
+        reporter.Log("EPG data not saved, error:", error);
         save.Abandon();
         return -1;
     }

@@ -8,15 +8,15 @@
 #include <functional>
 
 #include "capture/capture_data.h"
+#include "capture/capture_reporter.h"
 #include "epgfile/eventwriter.h"  // SetEpgWriteFailureForTests
 
-// 0 when the file was written. -1 without a box when the capture saw no
-// hour marker; -1 with the writer's own box for an empty name or a file
-// that cannot be created; -1 after a console line when a write fails.
-// progress(c) is told before the pass of each channel slot c. now: the
-// box's time; events that ended by then are left out.
-int WriteEpgFile(const CaptureData& cap, const char* fileName, long now,
-                 const std::function<void(int)>& progress);
+// 0 when the file was written. -1 without an error when the capture saw no
+// hour marker; -1 after an error to the reporter for an empty name or a
+// file that cannot be created; -1 after a log line when a write fails.
+// The reporter's ChannelWriting is told before the pass of each channel
+// slot. now: the box's time; events that ended by then are left out.
+int WriteEpgFile(const CaptureData& cap, const char* fileName, long now, CaptureReporter& reporter);
 
 // The whole file's bytes to f, without the temporary name, sync or rename:
 // 0, or the error number of the first failed write.

@@ -4,10 +4,11 @@
 #include "capture/demux.h"
 #include "capture/tot.h"
 
-TotReading ReadTotSection(const char* device, uint8_t* section, OnFilterFailure onFilterFailure)
+TotReading ReadTotSection(const char* device, uint8_t* section, OnFilterFailure onFilterFailure,
+                          CaptureReporter& reporter)
 {
     TotReading r;
-    int handle = DemuxOpen(device);
+    int handle = DemuxOpen(device, reporter);
     if (handle < 0)
         return r;
     r.opened = true;

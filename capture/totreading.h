@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "capture/capture_reporter.h"
+
 struct TotReading {
     bool opened = false;    // the device could be opened
     bool filtered = false;  // the filter was set
@@ -18,7 +20,9 @@ struct TotReading {
 // on (the read then tells).
 enum class OnFilterFailure { kGiveUp, kReadOn };
 
-// section has room for kMaxSectionSize bytes (capture/demux.h).
-TotReading ReadTotSection(const char* device, uint8_t* section, OnFilterFailure onFilterFailure);
+// section has room for kMaxSectionSize bytes (capture/demux.h). The demux
+// layer's own errors go to reporter.
+TotReading ReadTotSection(const char* device, uint8_t* section, OnFilterFailure onFilterFailure,
+                          CaptureReporter& reporter);
 
 #endif

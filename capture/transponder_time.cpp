@@ -6,26 +6,25 @@
 #include "capture/tot.h"
 #include "capture/totreading.h"
 #include "common/boxenv.h"
-#include "common/diagnostics.h"
 #include "common/settings.h"
 #include "common/textsize.h"
 
-int GetTransponderTime(long* timeOfChange, int* currentOffset, int* nextOffset)
+int GetTransponderTime(long* timeOfChange, int* currentOffset, int* nextOffset, CaptureReporter& reporter)
 {
     char device[kTextSize];
     CopyText(device, ReadINIValue("dvbDevice", "/dev/dvb/card0/demux0"), sizeof device);
 
     uint8_t section[kMaxSectionSize];
-    TotReading read = ReadTotSection(device, section, OnFilterFailure::kReadOn);
+    TotReading read = ReadTotSection(device, section, OnFilterFailure::kReadOn, reporter);
     if (!read.opened) {
-        myerror("Cannot open DEMUX DEVICE for T. Time: ", device);
+        reporter.Error("Cannot open DEMUX DEVICE for T. Time: ", device);
         return -1;
     }
     if (!read.filtered)
-        myerror("DMX SET FILTER:");  // not fatal here: the read tells
+        reporter.Error("DMX SET FILTER:");  // not fatal here: the read tells
     const int n = read.length;
     if (n <= 0) {
-        myerror("Error while reading Time Offset Table");
+        reporter.Error("Error while reading Time Offset Table");
         return -1;
     }
 

@@ -2,12 +2,12 @@
 #include <cstring>
 
 #include "common/textsize.h"
-#include "fuzz/common/fuzzcommon.h"
+#include "fuzz/common/fuzzwindows.h"
 #include "viewer/channellist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::Begin();
+    fuzz::BeginWindows();
     fuzz::WriteBoxFile("/hdd/epg.dat", data, size);
 
     eChannelListDialog dialog;

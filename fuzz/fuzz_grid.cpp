@@ -1,11 +1,11 @@
 // The EPG data file as the time grid reads it, at a few moments.
-#include "fuzz/common/fuzzcommon.h"
+#include "fuzz/common/fuzzwindows.h"
 #include "viewer/channellistdetail.h"
 #include "viewer/eventrecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::Begin();
+    fuzz::BeginWindows();
     fuzz::WriteBoxFile("/hdd/epg.dat", data, size);
     char fileName[] = "/hdd/epg.dat";
 

@@ -1,14 +1,14 @@
 // The EPG data file as the programme listing of one channel reads it: from
 // the top of the file and from the first few channel lines.
 #include "common/textsize.h"
-#include "fuzz/common/fuzzcommon.h"
+#include "fuzz/common/fuzzwindows.h"
 #include "viewer/channellist.h"
 #include "viewer/channellistdetail.h"
 #include "viewer/eventrecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::Begin();
+    fuzz::BeginWindows();
     fuzz::WriteBoxFile("/hdd/epg.dat", data, size);
     char fileName[] = "/hdd/epg.dat";
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "common/textsize.h"
-#include "fuzz/common/fuzzcommon.h"
+#include "fuzz/common/fuzzwindows.h"
 #include "common/boxenv.h"
 #include "timers/servicelist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::Begin();
+    fuzz::BeginWindows();
     fuzz::WriteBoxFile(kServiceFileDefault, data, size);
 
     std::vector<std::string> names{"Canale Brezza", "%s%n%x", ""};

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "tests/support/demux_fake.h"
-#include "viewer/epgreader.h"
+#include "capture/epgcapture.h"
+#include "tests/support/recording_reporter.h"
 #include "capture/mhw_summaries.h"
 #include "fuzz/common/fuzzcommon.h"
 #include "common/settings.h"
@@ -18,14 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::QueueReads(demux, kSummaryPid, kSummaryTableId, seq.reads);
     demux.SetLoop(kSummaryPid, kSummaryTableId, seq.flags & 1);
 
-    EPGReader reader;
+    RecordingReporter reporter;
+    EpgCapture reader(reporter);
     reader.SetDevicePath("/dev/dvb/card0/demux0");
     CaptureData& cap = reader.capture();
     cap.offsets.currentOffset = 7200;
     cap.offsets.nextOffset = 3600;
     cap.offsets.timeOfChange = static_cast<int32_t>(fuzz::kFuzzClock + 86400);
 
-    const int r = reader.GetSummaries();
+    const CaptureResult r = reader.GetSummaries();
     fuzz::Check(cap.summaryCount >= 0 && cap.summaryCount <= kMaxSummaries, "summaries within the records");
     for (int i = 0; i < cap.summaryCount; ++i) {
         const SummaryRecord& s = *cap.summaries[i];
@@ -33,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Check(s.replayCount <= kMaxReplays, "replays within the record");
         fuzz::Check(strchr(s.text.get(), '\n') == nullptr, "line feeds became blanks");
     }
-    if (r == 0 && cap.summaryCount > 0) {
+    if (r == CaptureResult::kDone && cap.summaryCount > 0) {
         cap.channelCount = 1;
         CopyText(cap.channels[0].name, "Uno", sizeof cap.channels[0].name);
         CopyText(cap.channels[0].id, "101", sizeof cap.channels[0].id);

@@ -2,7 +2,8 @@
 #include <cstring>
 
 #include "tests/support/demux_fake.h"
-#include "viewer/epgreader.h"
+#include "capture/epgcapture.h"
+#include "tests/support/recording_reporter.h"
 #include "capture/mhw_channels.h"
 #include "fuzz/common/fuzzcommon.h"
 
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     demux.Install();
     fuzz::QueueReads(demux, kMhwTablePid, kThemeTableId, seq.reads);
 
-    EPGReader reader;
+    RecordingReporter reporter;
+    EpgCapture reader(reporter);
     reader.SetDevicePath("/dev/dvb/card0/demux0");
     for (size_t i = 0; i < seq.reads.size(); ++i) {
         reader.GetThemes();

@@ -2,12 +2,12 @@
 // that must find the same entries and the new one last.
 #include <vector>
 
-#include "fuzz/common/fuzzcommon.h"
+#include "fuzz/common/fuzzwindows.h"
 #include "timers/timerlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::Begin();
+    fuzz::BeginWindows();
     fuzz::WriteBoxFile(kTimerFileDefault, data, size);
 
     std::vector<TimerPair> before;

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "tests/support/demux_fake.h"
-#include "viewer/epgreader.h"
+#include "capture/epgcapture.h"
+#include "tests/support/recording_reporter.h"
 #include "capture/mhw_titles.h"
 #include "fuzz/common/fuzzcommon.h"
 #include "common/settings.h"
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::QueueReads(demux, kTitlePid, kTitleTableId, seq.reads);
     demux.SetLoop(kTitlePid, kTitleTableId, seq.flags & 1);
 
-    EPGReader reader;
+    RecordingReporter reporter;
+    EpgCapture reader(reporter);
     reader.SetDevicePath("/dev/dvb/card0/demux0");
     CaptureData& cap = reader.capture();
     cap.dayBase = static_cast<int32_t>(fuzz::kFuzzClock - 86400);
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CopyText(cap.channels[1].name, "%s%n%x", sizeof cap.channels[1].name);
     CopyText(cap.channels[1].id, "102", sizeof cap.channels[1].id);
 
-    if (reader.GetTitles() == 0)
+    if (reader.GetTitles() == CaptureResult::kDone)
         reader.SaveEpgData("/hdd/epg.dat");
     fuzz::Check(cap.titleCount() >= 0 && cap.titleCount() <= kMaxTitles, "titles within the records");
     for (int d = 0; d < kMarkerDays; ++d)

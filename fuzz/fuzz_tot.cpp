@@ -6,6 +6,7 @@
 #include "capture/transponder_time.h"
 #include "fuzz/common/fuzzcommon.h"
 #include "tests/support/demux_fake.h"
+#include "tests/support/recording_reporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -39,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FakeDemux demux;
     demux.Install();
     fuzz::QueueReads(demux, kTotPid, kTotTableId, reads);
+    RecordingReporter reporter;
     for (size_t i = 0; i < reads.size(); ++i) {
         long change = 0;
         int current = 0, next = 0;
-        GetTransponderTime(&change, &current, &next);
+        GetTransponderTime(&change, &current, &next, reporter);
         fuzz::Check(DemuxOpenHandles() == 0, "every read closes its handle");
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "capture/demux_ts.h"
 #include "capture/section_filter.h"
 #include "fuzz/common/fuzzcommon.h"
+#include "tests/support/recording_reporter.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ts[at] = kTsSyncByte;
     fuzz::WriteBoxFile("/hdd/stream.ts", ts.data(), ts.size());
 
-    std::unique_ptr<DemuxSource> source = OpenRecordedStream("/hdd/stream.ts");
+    RecordingReporter reporter;
+    std::unique_ptr<DemuxSource> source = OpenRecordedStream("/hdd/stream.ts", reporter);
     if (!source)
         return 0;
     uint8_t buf[kMaxSectionSize];

@@ -6,6 +6,7 @@
 #include "widgets/controls.h"
 #include "common/settings.h"
 #include "widgets/waitplease.h"
+#include "viewer/boxreporter.h"
 
 namespace {
 
@@ -105,11 +106,12 @@ void eChannelListDetail::SetupControls()
     wait.SetMessage(ReadINIValue("lbPleaseWait", "Wait please..."));
     wait.show();
 
+    BoxReporter reporter;
     long timeOfChange = 0;
     int currentOffset = 0;
     int nextOffset = 0;
-    const long long sum = static_cast<long long>(GetTransponderTime(&timeOfChange, &currentOffset, &nextOffset)) +
-                          ReadINIInt("localOffset", "0");
+    const int transponderTime = GetTransponderTime(&timeOfChange, &currentOffset, &nextOffset, reporter);
+    const long long sum = static_cast<long long>(transponderTime) + ReadINIInt("localOffset", "0");
     // long may be 32 bits wide: keep the sum in its range.
     const long now = sum > LONG_MAX ? LONG_MAX : sum < LONG_MIN ? LONG_MIN : static_cast<long>(sum);
 

@@ -9,7 +9,7 @@
 #include "common/settings.h"
 #include "common/textsize.h"
 
-EPGReader::EPGReader() : EpgCapture(), eWindow(1)
+EPGReader::EPGReader() : eWindow(1), reporter_(*this), capture_(reporter_)
 {
     outputFilename_[0] = '\0';
 
@@ -66,35 +66,38 @@ void EPGReader::DoDownloadEPG()
         myerror("Device path too long: ", device);
         return;
     }
-    SetDevicePath(device);
-    Run(outputFilename_);
+    capture_.SetDevicePath(device);
+    capture_.Run(outputFilename_);
 }
 
-void EPGReader::StepStarted(CaptureStep step)
+void EPGReader::Reporter::StepStarted(CaptureStep step)
 {
     switch (step) {
     case CaptureStep::kTimeOffset:
-        statusmsg(ReadINIValue("lbReadingTimeOffset", "Reading time offset..."));
+        window_.statusmsg(ReadINIValue("lbReadingTimeOffset", "Reading time offset..."));
         break;
     case CaptureStep::kTitles:
-        statusmsg(ReadINIValue("lbReadingTitles", "Reading titles..."));
+        window_.statusmsg(ReadINIValue("lbReadingTitles", "Reading titles..."));
         break;
     case CaptureStep::kThemes:
-        statusmsg(ReadINIValue("lbReadingThemes", "Reading themes..."));
+        window_.statusmsg(ReadINIValue("lbReadingThemes", "Reading themes..."));
         break;
     case CaptureStep::kChannelNames:
-        statusmsg(ReadINIValue("lbReadingChannelNames", "Reading Channel Names..."));
+        window_.statusmsg(ReadINIValue("lbReadingChannelNames", "Reading Channel Names..."));
         break;
     case CaptureStep::kSummaries:
-        statusmsg(ReadINIValue("lbReadingSummaries", "Reading Summaries..."));
+        window_.statusmsg(ReadINIValue("lbReadingSummaries", "Reading Summaries..."));
+        break;
+    case CaptureStep::kServices:  // the event tables' source: not run by this window
+    case CaptureStep::kEvents:
         break;
     case CaptureStep::kSaving:
-        statusmsg("Saving data...");
+        window_.statusmsg("Saving data...");
         break;
     }
 }
 
-bool EPGReader::StepWanted(CaptureStep step)
+bool EPGReader::Reporter::StepWanted(CaptureStep step)
 {
     if (step == CaptureStep::kThemes)
         return ReadINIInt("noThemes", "0") == 0;
@@ -103,7 +106,7 @@ bool EPGReader::StepWanted(CaptureStep step)
     return true;
 }
 
-void EPGReader::StepFailed(CaptureStep step, bool sectionsLost)
+void EPGReader::Reporter::StepFailed(CaptureStep step, bool sectionsLost)
 {
     switch (step) {
     case CaptureStep::kTimeOffset:
@@ -122,31 +125,34 @@ void EPGReader::StepFailed(CaptureStep step, bool sectionsLost)
     case CaptureStep::kSummaries:
         myerror("Error GetSummaries");
         break;
+    case CaptureStep::kServices:
+    case CaptureStep::kEvents:
+        break;
     case CaptureStep::kSaving:
         myerror("Cannot save data");
         break;
     }
 }
 
-void EPGReader::ClockCorrected(int seconds)
+void EPGReader::Reporter::ClockCorrected(int seconds)
 {
-    statusmsg("UTC Offset = ", seconds);
+    window_.statusmsg("UTC Offset = ", seconds);
 }
 
 // Only on the console: a box now would hold up the capture while the
 // broadcast goes on.
-void EPGReader::TurnReread(CaptureStep step, int reread)
+void EPGReader::Reporter::TurnReread(CaptureStep step, int reread)
 {
     Log(step == CaptureStep::kTitles ? "Sections lost, titles read again:" : "Sections lost, summaries read again:",
         reread);
 }
 
-void EPGReader::ChannelWriting(int slot)
+void EPGReader::Reporter::ChannelWriting(int slot)
 {
-    statusmsg("Writing Chan:", slot);
+    window_.statusmsg("Writing Chan:", slot);
 }
 
-void EPGReader::NothingCaptured()
+void EPGReader::Reporter::NothingCaptured()
 {
     myerror(kNothingCapturedText);
 }

@@ -3,13 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "capture/demux.h"
-#include "host/standin/runtime.h"
 #include "common/boxenv.h"
 
 namespace fuzz {
@@ -52,8 +50,6 @@ void Begin()
         if (!freopen("/dev/null", "w", stdout))
             abort();
     }
-    boxtk::reset();
-    boxtk::setAutomaticExitLimit(INT_MAX, nullptr);
 }
 
 const std::string& Root()

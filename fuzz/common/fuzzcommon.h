@@ -1,6 +1,6 @@
-// What every fuzz target shares: a private box root under /tmp, a quiet
-// stand-in toolkit (error boxes close at once), and the framing of a
-// fuzzed sequence of demux reads.
+// What every fuzz target shares: a private box root under /tmp and the
+// framing of a fuzzed sequence of demux reads. No toolkit: the windows'
+// targets add fuzz/common/fuzzwindows.h.
 #ifndef UDOVOR_FUZZ_COMMON_FUZZCOMMON_H
 #define UDOVOR_FUZZ_COMMON_FUZZCOMMON_H
 
@@ -17,8 +17,7 @@ namespace fuzz {
 const long long kFuzzClock = 1715709600LL;
 
 // Once per process: makes the box root (removed at exit), sets the clock,
-// sends the console to /dev/null. Every iteration: forgets the toolkit's
-// state, so that the error boxes of one input never pile up.
+// sends the console to /dev/null.
 void Begin();
 
 // Writes the bytes to a box path, making its directories.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/capture/tspack.h"
+#include "tests/support/guidetext.h"
 #include "tools/streamgen/guide.h"
 #include "tools/streamgen/sampleguides.h"
 #include "tools/streamgen/sections.h"
@@ -154,17 +155,48 @@ int main(int argc, char** argv)
               "# settings\nepgFileName=/hdd/epg.dat\nchannelListPosX=75\r\nmultiEpg=0\n"
               "dvbDevice=/dev/dvb/card0/demux0\nlbExit=Esci\nLbSun=Domenica\nlocalOffset=-3600\n"
               "a=1\na=2\n=empty key\nnoThemes\n");
-    const std::string epg =
-        "GC 7200\nGN 3600\nGT 1729990800\n"
-        "C 4101 Canale Brezza\n"
-        "E 1 1715709600 1800\nT Telegiornale\nX 1715716800\nS Notiziario\nL 30\n"
-        "D Le notizie\nR Canale Brezza 15/05/2024 10:00 - VM\ne\n"
-        "E 2 1715711400 7200\nT Film\nX 1715718600\nS Film\nL 120\ne\nc\n"
-        "C 4102 TeleCorvino\n"
-        "E 3 1715713200 3600\nT Calcio\nX 1715720400\nS Sport\nL 60\ne\nc\n";
+    EpgReplayOut replay;
+    replay.channel = "Canale Brezza";
+    replay.day = 15;
+    replay.month = 5;
+    replay.year = 2024;
+    replay.hour = 10;
+    replay.vm = true;
+    EpgEventOut news;
+    news.sequence = 1;
+    news.start = 1715709600;
+    news.duration = 1800;
+    news.localStart = 1715716800;
+    news.title = "Telegiornale";
+    news.theme = "Notiziario";
+    news.summary = "Le notizie";
+    news.replays = &replay;
+    news.replayCount = 1;
+    EpgEventOut film;
+    film.sequence = 2;
+    film.start = 1715711400;
+    film.duration = 7200;
+    film.localStart = 1715718600;
+    film.title = "Film";
+    film.theme = "Film";
+    EpgEventOut match;
+    match.sequence = 3;
+    match.start = 1715713200;
+    match.duration = 3600;
+    match.localStart = 1715720400;
+    match.title = "Calcio";
+    match.theme = "Sport";
+    GuideText text;
+    text.Header(7200, 3600, 1729990800);
+    text.Channel("4101", "Canale Brezza").Event(news).Event(film);
+    text.Channel("4102", "TeleCorvino").Event(match);
+    const std::string epg = text.str();
+    // A channel line without a name.
+    const std::string noName = EpgLine(kEpgTagChannel, 4101) + EpgLine(kEpgTagEvent, "1 0 0") +
+                               EpgLine(kEpgTagTitle, "x") + EpgEnd(kEpgTagEventEnd) + EpgEnd(kEpgTagChannelEnd);
     for (const char* target : {"fuzz_channellist", "fuzz_listing", "fuzz_grid"}) {
         WriteText(target, "guide", epg);
-        WriteText(target, "no-name", "C 4101\nE 1 0 0\nT x\ne\nc\n");
+        WriteText(target, "no-name", noName);
     }
     WriteText("fuzz_servicelist", "services",
               "eDVB services /4/\nservices\n"

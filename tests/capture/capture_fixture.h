@@ -1,5 +1,5 @@
-// A box root, a fake demux and a fixed box clock for the download window's
-// tests, with a small standard broadcast to load into the fake.
+// A box root, a fake demux and a fixed box clock for the capture's tests,
+// with a small standard broadcast to load into the fake.
 #ifndef UDOVOR_TESTS_CAPTURE_CAPTURE_FIXTURE_H
 #define UDOVOR_TESTS_CAPTURE_CAPTURE_FIXTURE_H
 
@@ -19,7 +19,8 @@
 #include "tests/capture/sections.h"
 
 using sect::Bytes;
-#include "tests/support/harness.h"
+#include "tests/support/boxroot.h"
+#include "tests/support/recording_reporter.h"
 
 // 2024-03-10 10:00:00 UTC, a Sunday; the provider is an hour ahead.
 const long kNow = 1710064800;
@@ -126,14 +127,6 @@ protected:
         AddThemes();
         AddChannels();
         AddSummaries();
-    }
-
-    static std::vector<std::string> BoxTexts(const ScriptedRun& run)
-    {
-        std::vector<std::string> v;
-        for (const BoxSeen& b : run.boxes())
-            v.push_back(b.text);
-        return v;
     }
 
     TempBoxRoot root;

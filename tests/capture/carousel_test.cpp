@@ -4,31 +4,32 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "viewer/epgreader.h"
+#include "capture/epgcapture.h"
 #include "tests/capture/capture_fixture.h"
 
 namespace {
 
 class Carousel : public CaptureTest {
 protected:
-    int Run(ScriptedRun& run, int (EPGReader::*read)(), int exitLimit = 200)
+    // Runs one read of a fresh (or the kept) capture: its result, and what
+    // it reported in seen.
+    CaptureResult Run(Reported& seen, CaptureResult (EpgCapture::*read)())
     {
-        int result = 99;
-        run.run(
-            [&] {
-                if (!reader) {
-                    reader.reset(new EPGReader);
-                    reader->SetDevicePath("/dev/dvb/card0/demux0");
-                    reader->capture().dayBase = kDayBase;
-                    reader->capture().dayBaseWeekday = kDayBaseWeekday;
-                    reader->capture().offsets.currentOffset = 3600;
-                    reader->capture().offsets.nextOffset = 7200;
-                    reader->capture().offsets.timeOfChange = static_cast<int32_t>(kChange);
-                }
-                result = (reader.get()->*read)();
-            },
-            exitLimit);
+        if (!reader) {
+            reader.reset(new EpgCapture(reporter));
+            reader->SetDevicePath("/dev/dvb/card0/demux0");
+            reader->capture().dayBase = kDayBase;
+            reader->capture().dayBaseWeekday = kDayBaseWeekday;
+            reader->capture().offsets.currentOffset = 3600;
+            reader->capture().offsets.nextOffset = 7200;
+            reader->capture().offsets.timeOfChange = static_cast<int32_t>(kChange);
+        }
+        reporter.Clear();
+        CaptureResult result = (reader.get()->*read)();
+        seen = reporter.seen();
         return result;
     }
     const CaptureData& cap() const { return reader->capture(); }
@@ -47,7 +48,8 @@ protected:
     }
     void SummaryRead(int result) { fake.AddReadResult(kSummaryPid, kSummaryTableId, result); }
 
-    std::unique_ptr<EPGReader> reader;
+    RecordingReporter reporter;
+    std::unique_ptr<EpgCapture> reader;
 };
 
 int Markers(const CaptureData& c)
@@ -66,9 +68,9 @@ TEST_F(Carousel, OneTitleTurn)
     Title(TitleOn(1, kSun12, "Before the first marker", 1));
     AddTitles();
     Title(TitleOn(1, kSun12, "After the turn", 2));
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
-    EXPECT_TRUE(run.boxes().empty());
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kDone);
+    EXPECT_TRUE(run.errors.empty());
     ASSERT_EQ(cap().titleCount(), 5);
     EXPECT_STREQ(cap().titles[0].title, "News                   ");
     EXPECT_EQ(cap().titles[0].channelIndex, 1);
@@ -88,9 +90,9 @@ TEST_F(Carousel, WrongSizeSectionsAreShownAndSkipped)
     fake.AddSection(kTitlePid, Bytes(45, 0x90));
     Title(TitleOn(1, kSun12, "Kept", 1));
     Marker(kSun09);
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Warning, wrong size table : \n45"});
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kDone);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Warning, wrong size table : \n45"});
     EXPECT_EQ(cap().titleCount(), 1);
 }
 
@@ -100,27 +102,27 @@ TEST_F(Carousel, AnEmptyReadEndsTheTurn)
     Title(TitleOn(1, kSun12, "One", 1));
     TitleRead(0);
     Title(TitleOn(1, kSun12, "Not read", 2));
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Warning, wrong size table : \n0"});
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kDone);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Warning, wrong size table : \n0"});
     EXPECT_EQ(cap().titleCount(), 1);
 }
 
 TEST_F(Carousel, NoMarkerBeforeAFailedRead)
 {
     Title(TitleOn(1, kSun12, "No marker", 1));
-    ScriptedRun run;
-    EXPECT_EQ(Run(run, &EPGReader::GetTitles), -1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Not on EPG Channel!"});
+    Reported run;
+    EXPECT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kFailed);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Not on EPG Channel!"});
 }
 
 TEST_F(Carousel, ATitleStreamWithoutMarkersEnds)
 {
     Title(TitleOn(1, kSun12, "Only titles", 1));
     fake.SetLoop(kTitlePid, kTitleTableId, true);
-    ScriptedRun run;
-    EXPECT_EQ(Run(run, &EPGReader::GetTitles), -1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Not on EPG Channel!"});
+    Reported run;
+    EXPECT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kFailed);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Not on EPG Channel!"});
 }
 
 // A short dropout is waited out; a long one ends the read as a failure.
@@ -132,22 +134,22 @@ TEST_F(Carousel, FailedReadsInATitleTurn)
         TitleRead(-1);
     Title(TitleOn(1, kSun12, "After", 2));
     Marker(kSun09);
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kDone);
     EXPECT_EQ(cap().titleCount(), 2);
-    EXPECT_EQ(run.boxes().size(), static_cast<size_t>(kMaxFailedReads - 1));
-    EXPECT_EQ(run.boxes()[0].text, "Warning, wrong size table : \n-1");
+    EXPECT_EQ(run.errors.size(), static_cast<size_t>(kMaxFailedReads - 1));
+    EXPECT_EQ(run.errors[0], "Warning, wrong size table : \n-1");
 
     Marker(kSun09);
     Title(TitleOn(1, kSun12, "Before", 1));
     for (int i = 0; i < kMaxFailedReads; ++i)
         TitleRead(-1);
     Title(TitleOn(1, kSun12, "Never reached", 2));
-    ScriptedRun lost;
-    EXPECT_EQ(Run(lost, &EPGReader::GetTitles), -1);
-    auto boxes = BoxTexts(lost);
-    ASSERT_EQ(boxes.size(), static_cast<size_t>(kMaxFailedReads + 1));
-    EXPECT_EQ(boxes.back(), "Lost the EPG stream while reading titles");
+    Reported lost;
+    EXPECT_EQ(Run(lost, &EpgCapture::GetTitles), CaptureResult::kFailed);
+    auto errors = lost.errors;
+    ASSERT_EQ(errors.size(), static_cast<size_t>(kMaxFailedReads + 1));
+    EXPECT_EQ(errors.back(), "Lost the EPG stream while reading titles");
     EXPECT_EQ(cap().titleCount(), 1);
 }
 
@@ -157,9 +159,9 @@ TEST_F(Carousel, ATitleTurnThatNeverComesRoundEnds)
     Marker(kSun12);
     Title(TitleOn(1, kSun12, "Again and again", 1));
     fake.SetLoop(kTitlePid, kTitleTableId, true, 1);
-    ScriptedRun run;
-    EXPECT_EQ(Run(run, &EPGReader::GetTitles), -1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"The titles carousel did not come round"});
+    Reported run;
+    EXPECT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kFailed);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"The titles carousel did not come round"});
     EXPECT_EQ(cap().titleCount(), kMaxTitles);  // bounded too
     EXPECT_LE(fake.reads, kMaxTurnSections + 2);
 }
@@ -172,8 +174,8 @@ TEST_F(Carousel, TitlesBeyondTheListAndMarkersBeyondTheWeekAreDropped)
     for (uint8_t coded = 28; coded <= 31; ++coded)
         Marker(static_cast<uint8_t>(0x40 | coded));
     Marker(kSun09);
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kDone);
     EXPECT_EQ(cap().titleCount(), kMaxTitles);
     EXPECT_EQ(cap().titles[kMaxTitles - 1].programId, static_cast<uint32_t>(kMaxTitles - 1));
     EXPECT_EQ(Markers(cap()), 1);
@@ -185,9 +187,9 @@ TEST_F(Carousel, OneSummaryTurn)
     fake.AddSection(kSummaryPid, Bytes(11, 0x90));
     AddSummaries();
     Summary(999, "After the turn");
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetSummaries), 0);
-    EXPECT_TRUE(run.boxes().empty());
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetSummaries), CaptureResult::kDone);
+    EXPECT_TRUE(run.errors.empty());
     ASSERT_EQ(cap().summaryCount, 3);
     EXPECT_EQ(cap().summaries[0]->programId, 102u);
     EXPECT_STREQ(cap().summaries[0]->text.get(), "A film in two lines");
@@ -207,8 +209,8 @@ TEST_F(Carousel, OtherSectionsInASummaryTurnAreSkipped)
     fake.AddSection(kSummaryPid, Bytes(11, 0x90));
     Summary(2, "Second");
     Summary(1, "First");
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetSummaries), 0);
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetSummaries), CaptureResult::kDone);
     ASSERT_EQ(cap().summaryCount, 2);
     EXPECT_EQ(cap().summaries[0]->programId, 2u);
 }
@@ -221,9 +223,9 @@ TEST_F(Carousel, FailedReadsInASummaryTurn)
         SummaryRead(i % 2 ? 0 : -1);
     Summary(3, "Third");
     Summary(1, "First");
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetSummaries), 0);
-    EXPECT_TRUE(run.boxes().empty());
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetSummaries), CaptureResult::kDone);
+    EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(cap().summaryCount, 3);
 
     Summary(1, "First");
@@ -231,9 +233,9 @@ TEST_F(Carousel, FailedReadsInASummaryTurn)
     for (int i = 0; i < kMaxFailedReads; ++i)
         SummaryRead(-1);
     Summary(3, "Never reached");
-    ScriptedRun lost;
-    EXPECT_EQ(Run(lost, &EPGReader::GetSummaries), 1);
-    EXPECT_EQ(BoxTexts(lost), std::vector<std::string>{"Error reading summaries"});
+    Reported lost;
+    EXPECT_EQ(Run(lost, &EpgCapture::GetSummaries), CaptureResult::kFailed);
+    EXPECT_EQ(lost.errors, std::vector<std::string>{"Error reading summaries"});
     EXPECT_EQ(cap().summaryCount, 1);  // what was read stays
 }
 
@@ -245,9 +247,9 @@ TEST_F(Carousel, NoFirstSummaryEver)
         SummaryRead(-1);
     Summary(1, "Too late");
     Summary(1, "Too late");
-    ScriptedRun run;
-    EXPECT_EQ(Run(run, &EPGReader::GetSummaries), 1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Error reading summaries"});
+    Reported run;
+    EXPECT_EQ(Run(run, &EpgCapture::GetSummaries), CaptureResult::kFailed);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Error reading summaries"});
     EXPECT_EQ(cap().summaryCount, 0);
     EXPECT_EQ(fake.Pending(kSummaryPid, kSummaryTableId), 2u);
 }
@@ -256,9 +258,9 @@ TEST_F(Carousel, SectionsThatAreNeverASummary)
 {
     fake.AddSection(kSummaryPid, Bytes(30, 0x90));  // never a summary
     fake.SetLoop(kSummaryPid, kSummaryTableId, true, kMaxFailedReads);
-    ScriptedRun other;
-    EXPECT_EQ(Run(other, &EPGReader::GetSummaries), 1);
-    EXPECT_EQ(BoxTexts(other), std::vector<std::string>{"Error reading summaries"});
+    Reported other;
+    EXPECT_EQ(Run(other, &EpgCapture::GetSummaries), CaptureResult::kFailed);
+    EXPECT_EQ(other.errors, std::vector<std::string>{"Error reading summaries"});
     EXPECT_EQ(cap().summaryCount, 0);
 }
 
@@ -268,9 +270,9 @@ TEST_F(Carousel, ASummaryTurnThatNeverComesRoundEnds)
     Summary(2, "Again");
     Summary(3, "And again");
     fake.SetLoop(kSummaryPid, kSummaryTableId, true, 1);
-    ScriptedRun run;
-    EXPECT_EQ(Run(run, &EPGReader::GetSummaries), 1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"The summaries carousel did not come round"});
+    Reported run;
+    EXPECT_EQ(Run(run, &EpgCapture::GetSummaries), CaptureResult::kFailed);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"The summaries carousel did not come round"});
     EXPECT_EQ(cap().summaryCount, kMaxSummaries);
     EXPECT_EQ(cap().summaries[0]->programId, 2u);
 }
@@ -290,9 +292,9 @@ TEST_F(Carousel, ATitleTurnThatLostSectionsIsReadAgainFromTheNextMarker)
     Title(TitleOn(1, kSun12, "B", 4));
     Marker(kSun10);  // and ends here
     Title(TitleOn(1, kSun12, "Not read", 5));
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
-    EXPECT_TRUE(run.boxes().empty());
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kDone);
+    EXPECT_TRUE(run.errors.empty());
     ASSERT_EQ(cap().titleCount(), 2);
     EXPECT_EQ(cap().titles[0].programId, 3u);
     EXPECT_EQ(cap().titles[1].programId, 4u);
@@ -312,8 +314,8 @@ TEST_F(Carousel, ALossJustBeforeTheEndOfATitleTurn)
     Marker(kSun09);
     Title(TitleOn(1, kSun12, "One", 1));
     Marker(kSun09);
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetTitles), 0);
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kDone);
     EXPECT_EQ(cap().titleCount(), 1);
     EXPECT_EQ(fake.Pending(kTitlePid, kTitleTableId), 0u);
 }
@@ -325,9 +327,13 @@ TEST_F(Carousel, TitlesThatLoseSectionsInEveryTurnFail)
     TitleRead(kDemuxLostSections);
     Title(TitleOn(1, kSun12, "Two", 2));
     fake.SetLoop(kTitlePid, kTitleTableId, true);
-    ScriptedRun run;
-    EXPECT_EQ(Run(run, &EPGReader::GetTitles), -1);
-    EXPECT_TRUE(run.boxes().empty());  // the driver tells
+    Reported run;
+    EXPECT_EQ(Run(run, &EpgCapture::GetTitles), CaptureResult::kSectionsLost);
+    EXPECT_TRUE(run.errors.empty());  // the driver tells
+    std::vector<std::pair<CaptureStep, int>> rereads;
+    for (int i = 1; i <= kMaxTurnRereads; ++i)
+        rereads.emplace_back(CaptureStep::kTitles, i);
+    EXPECT_EQ(run.rereads, rereads);
     // The first turn and kMaxTurnRereads more, each 4 reads, then the marker
     // that would begin one more.
     EXPECT_EQ(fake.reads, 4 * (1 + kMaxTurnRereads) + 1);
@@ -339,16 +345,16 @@ TEST_F(Carousel, ADemuxThatOnlyLosesSectionsEnds)
 {
     TitleRead(kDemuxLostSections);
     fake.SetLoop(kTitlePid, kTitleTableId, true);
-    ScriptedRun titles;
-    EXPECT_EQ(Run(titles, &EPGReader::GetTitles), -1);
-    EXPECT_EQ(BoxTexts(titles), std::vector<std::string>{"Not on EPG Channel!"});
+    Reported titles;
+    EXPECT_EQ(Run(titles, &EpgCapture::GetTitles), CaptureResult::kFailed);
+    EXPECT_EQ(titles.errors, std::vector<std::string>{"Not on EPG Channel!"});
 
     Summary(1, "First");
     SummaryRead(kDemuxLostSections);
     fake.SetLoop(kSummaryPid, kSummaryTableId, true, 1);
-    ScriptedRun summaries;
-    EXPECT_EQ(Run(summaries, &EPGReader::GetSummaries), 1);
-    EXPECT_EQ(BoxTexts(summaries), std::vector<std::string>{"The summaries carousel did not come round"});
+    Reported summaries;
+    EXPECT_EQ(Run(summaries, &EpgCapture::GetSummaries), CaptureResult::kFailed);
+    EXPECT_EQ(summaries.errors, std::vector<std::string>{"The summaries carousel did not come round"});
     EXPECT_LE(fake.reads, 2 * (kMaxTurnSections + 2));
 }
 
@@ -362,9 +368,9 @@ TEST_F(Carousel, ASummaryTurnThatLostSectionsIsReadAgainFromTheEndMark)
     SummaryRead(-1);      // a failed read is no loss
     Summary(3, "Third");
     Summary(1, "First");
-    ScriptedRun run;
-    ASSERT_EQ(Run(run, &EPGReader::GetSummaries), 0);
-    EXPECT_TRUE(run.boxes().empty());
+    Reported run;
+    ASSERT_EQ(Run(run, &EpgCapture::GetSummaries), CaptureResult::kDone);
+    EXPECT_TRUE(run.errors.empty());
     ASSERT_EQ(cap().summaryCount, 3);
     EXPECT_EQ(cap().summaries[0]->programId, 2u);
     EXPECT_EQ(cap().summaries[2]->programId, 1u);
@@ -379,9 +385,10 @@ TEST_F(Carousel, SummariesThatLoseSectionsInEveryTurnKeepTheLastTurn)
     SummaryRead(kDemuxLostSections);
     Summary(3, "Third");
     fake.SetLoop(kSummaryPid, kSummaryTableId, true);
-    ScriptedRun run;
-    EXPECT_EQ(Run(run, &EPGReader::GetSummaries), 1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Error reading summaries"});
+    Reported run;
+    EXPECT_EQ(Run(run, &EpgCapture::GetSummaries), CaptureResult::kSectionsLost);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Error reading summaries"});
+    EXPECT_EQ(run.rereads.size(), static_cast<size_t>(kMaxTurnRereads));
     ASSERT_EQ(cap().summaryCount, 3);
     EXPECT_EQ(cap().summaries[0]->programId, 2u);
     EXPECT_EQ(cap().summaries[1]->programId, 3u);

@@ -14,7 +14,8 @@
 #include "capture/filter_buffer.h"
 #include "capture/transponder_time.h"
 #include "tests/capture/sections.h"
-#include "tests/support/harness.h"
+#include "tests/support/boxroot.h"
+#include "tests/support/recording_reporter.h"
 
 using sect::Bytes;
 
@@ -269,14 +270,13 @@ TEST(KernelDemux, TransponderTimeGivesUpAfterOneTimeOut)
     SetDemuxOpenerForTests([&log](const char*) {
         return DvbDemuxOver(std::unique_ptr<DvbDevice>(new ScriptedDevice({}, &log)));
     });
-    ScriptedRun run;
-    int result = 0;
+    RecordingReporter run;
     long change = 7;
-    run.run([&] { result = GetTransponderTime(&change, nullptr, nullptr); });
+    int result = GetTransponderTime(&change, nullptr, nullptr, run);
     SetDemuxOpenerForTests(DemuxOpener());
     EXPECT_EQ(result, -1);
     EXPECT_EQ(change, 7);
     EXPECT_EQ(log, (Log{"buffer 8192", "filter", "poll 5000", "stop", "start", "stop"}));
-    ASSERT_EQ(run.boxes().size(), 1u);
-    EXPECT_EQ(run.boxes()[0].text, "Error while reading Time Offset Table");
+    ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_EQ(run.errors[0], "Error while reading Time Offset Table");
 }

@@ -6,7 +6,8 @@
 
 #include "capture/demux.h"
 #include "tests/capture/tspack.h"
-#include "tests/support/harness.h"
+#include "tests/support/boxroot.h"
+#include "tests/support/recording_reporter.h"
 
 using tspack::Bytes;
 using tspack::Section;
@@ -22,7 +23,7 @@ protected:
     // Opens the recording with a table id filter on the PID.
     int Open(uint16_t pid, uint8_t tableId)
     {
-        int h = DemuxOpen(kDevice);
+        int h = DemuxOpen(kDevice, reporter);
         EXPECT_GE(h, 0);
         SectionFilter f = MakeSectionFilter(pid, tableId);
         EXPECT_EQ(DemuxSetFilter(h, &f), 0);
@@ -43,6 +44,7 @@ protected:
     }
 
     TempBoxRoot root;
+    RecordingReporter reporter;  // the replays' errors
 };
 
 }  // namespace
@@ -277,13 +279,11 @@ TEST_F(Replay, NotATransportStreamIsRefusedWithABox)
     };
     for (const Case& c : cases) {
         Write(c.bytes);
-        ScriptedRun run;
-        int h = 0;
-        run.run([&] { h = DemuxOpen(kDevice); });
+        RecordingReporter run;
+        int h = DemuxOpen(kDevice, run);
         EXPECT_EQ(h, -1) << c.what;
-        auto boxes = run.boxes();
-        ASSERT_EQ(boxes.size(), 1u) << c.what;
-        EXPECT_EQ(boxes[0].text, std::string("Not a transport stream: ") + kDevice) << c.what;
+        ASSERT_EQ(run.errors.size(), 1u) << c.what;
+        EXPECT_EQ(run.errors[0], std::string("Not a transport stream: ") + kDevice) << c.what;
     }
 }
 
@@ -294,24 +294,19 @@ TEST_F(Replay, SyncLostInsideTheFileFailsTheRead)
     ts.Null(1);
     ts.bytes[188] = 0x00;  // the second packet
     Write(ts.bytes);
-    ScriptedRun run;
-    run.run([&] {
-        int h = Open(0xD2, 0x90);
-        EXPECT_EQ(Next(h), Section(0x90, 46, 1));
-        EXPECT_TRUE(Next(h).empty());
-        EXPECT_TRUE(Next(h).empty());
-        DemuxClose(h);
-    });
-    auto boxes = run.boxes();
-    ASSERT_EQ(boxes.size(), 1u);  // once, not per read
-    EXPECT_EQ(boxes[0].text, std::string("Not a transport stream: ") + kDevice);
+    int h = Open(0xD2, 0x90);
+    EXPECT_EQ(Next(h), Section(0x90, 46, 1));
+    EXPECT_TRUE(Next(h).empty());
+    EXPECT_TRUE(Next(h).empty());
+    DemuxClose(h);
+    ASSERT_EQ(reporter.errors.size(), 1u);  // once, not per read
+    EXPECT_EQ(reporter.errors[0], std::string("Not a transport stream: ") + kDevice);
 }
 
 TEST_F(Replay, AMissingDeviceFailsTheOpenQuietly)
 {
-    ScriptedRun run;
-    int h = 0;
-    run.run([&] { h = DemuxOpen(kDevice); });
+    RecordingReporter run;
+    int h = DemuxOpen(kDevice, run);
     EXPECT_EQ(h, -1);
-    EXPECT_TRUE(run.boxes().empty());
+    EXPECT_TRUE(run.errors.empty());
 }

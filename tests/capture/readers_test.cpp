@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "viewer/epgreader.h"
+#include "capture/epgcapture.h"
 #include "capture/transponder_time.h"
 #include "tests/capture/capture_fixture.h"
 
@@ -12,19 +12,17 @@ namespace {
 
 class Readers : public CaptureTest {
 protected:
-    // Runs one read of a fresh (or the kept) window and returns its result.
-    int Call(ScriptedRun& run, int (EPGReader::*read)(), int exitLimit = 200)
+    // Runs one read of a fresh (or the kept) capture: its result, and what
+    // it reported in seen.
+    CaptureResult Call(Reported& seen, CaptureResult (EpgCapture::*read)())
     {
-        int result = 99;
-        run.run(
-            [&] {
-                if (!reader) {
-                    reader.reset(new EPGReader);
-                    reader->SetDevicePath("/dev/dvb/card0/demux0");
-                }
-                result = (reader.get()->*read)();
-            },
-            exitLimit);
+        if (!reader) {
+            reader.reset(new EpgCapture(reporter));
+            reader->SetDevicePath("/dev/dvb/card0/demux0");
+        }
+        reporter.Clear();
+        CaptureResult result = (reader.get()->*read)();
+        seen = reporter.seen();
         return result;
     }
     const CaptureData& cap() const { return reader->capture(); }
@@ -35,7 +33,8 @@ protected:
         CaptureTest::TearDown();
     }
 
-    std::unique_ptr<EPGReader> reader;
+    RecordingReporter reporter;
+    std::unique_ptr<EpgCapture> reader;
 };
 
 }  // namespace
@@ -43,13 +42,13 @@ protected:
 TEST_F(Readers, TimeOffsetAndDayBase)
 {
     AddTot(kNow + 3600);  // the box clock is an hour behind the broadcast
-    ScriptedRun run;
-    ASSERT_EQ(Call(run, &EPGReader::GetTimeOffset), 0);
-    EXPECT_TRUE(run.boxes().empty());
+    Reported run;
+    ASSERT_EQ(Call(run, &EpgCapture::GetTimeOffset), CaptureResult::kDone);
+    EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(cap().offsets.currentOffset, 3600 + 3600);
     EXPECT_EQ(cap().offsets.nextOffset, 7200 + 3600);
     EXPECT_EQ(cap().offsets.timeOfChange, kChange);  // as broadcast
-    EXPECT_EQ(reader->statusLabel()->getText(), "UTC Offset = 3600");
+    EXPECT_EQ(run.clockCorrections, std::vector<int>{3600});
     // Yesterday in provider time (offset 7200 now) began at 2024-03-09 00:00.
     EXPECT_EQ(cap().dayBaseWeekday, kDayBaseWeekday);
     EXPECT_EQ(cap().dayBase, 1709942400 - 7200);
@@ -67,8 +66,8 @@ TEST_F(Readers, DayBaseJustAfterProviderMidnight)
     // is Saturday, which began at Friday 23:00 UTC.
     root.setClock(1710027000);  // 2024-03-09 23:30 UTC
     AddTot(1710027000);
-    ScriptedRun run;
-    ASSERT_EQ(Call(run, &EPGReader::GetTimeOffset), 0);
+    Reported run;
+    ASSERT_EQ(Call(run, &EpgCapture::GetTimeOffset), CaptureResult::kDone);
     EXPECT_EQ(cap().dayBaseWeekday, 6);
     EXPECT_EQ(cap().dayBase, 1709942400 - 3600);
 }
@@ -80,7 +79,7 @@ TEST_F(Readers, TimeOffsetFailures)
         bool failOpen;
         bool section;
         bool usable;
-        std::vector<std::string> boxes;
+        std::vector<std::string> errors;
     };
     const Case cases[] = {
         {"device missing", true, true, true, {"Cannot open DEMUX DEVICE"}},
@@ -98,9 +97,9 @@ TEST_F(Readers, TimeOffsetFailures)
         if (c.section)
             local.AddSection(kTotPid, sect::Tot(kNow, sect::LtoDescriptor({e})));
         reader.reset();
-        ScriptedRun run;
-        EXPECT_EQ(Call(run, &EPGReader::GetTimeOffset), -1);
-        EXPECT_EQ(BoxTexts(run), c.boxes);
+        Reported run;
+        EXPECT_EQ(Call(run, &EpgCapture::GetTimeOffset), CaptureResult::kFailed);
+        EXPECT_EQ(run.errors, c.errors);
         EXPECT_EQ(DemuxOpenHandles(), 0);
     }
 }
@@ -111,21 +110,21 @@ TEST_F(Readers, RefusedFilterFailsTheReader)
 {
     struct Case {
         const char* what;
-        int (EPGReader::*read)();
+        CaptureResult (EpgCapture::*read)();
     };
     const Case cases[] = {
-        {"ParseTOT", &EPGReader::ParseTOT},           {"GetChannelNames", &EPGReader::GetChannelNames},
-        {"GetThemes", &EPGReader::GetThemes},         {"GetTitles", &EPGReader::GetTitles},
-        {"GetSummaries", &EPGReader::GetSummaries},
+        {"ParseTOT", &EpgCapture::ParseTOT},           {"GetChannelNames", &EpgCapture::GetChannelNames},
+        {"GetThemes", &EpgCapture::GetThemes},         {"GetTitles", &EpgCapture::GetTitles},
+        {"GetSummaries", &EpgCapture::GetSummaries},
     };
     AddAll();
     fake.failSetFilter = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int closes = fake.closes;
-        ScriptedRun run;
-        EXPECT_EQ(Call(run, c.read), -1);
-        EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"DMX SET FILTER:"});
+        Reported run;
+        EXPECT_EQ(Call(run, c.read), CaptureResult::kFailed);
+        EXPECT_EQ(run.errors, std::vector<std::string>{"DMX SET FILTER:"});
         EXPECT_EQ(fake.closes, closes + 1);
         EXPECT_EQ(DemuxOpenHandles(), 0);
     }
@@ -135,20 +134,20 @@ TEST_F(Readers, RefusedFilterFailsTheReader)
 TEST_F(Readers, OpenFailureTexts)
 {
     struct Case {
-        int (EPGReader::*read)();
+        CaptureResult (EpgCapture::*read)();
         const char* text;
     };
     const Case cases[] = {
-        {&EPGReader::GetChannelNames, "DEMUX DEVICE : "},
-        {&EPGReader::GetThemes, "DEMUX DEVICE "},
-        {&EPGReader::GetTitles, "DEMUX DEVICE "},
-        {&EPGReader::GetSummaries, "DEMUX DEVICE "},
+        {&EpgCapture::GetChannelNames, "DEMUX DEVICE : "},
+        {&EpgCapture::GetThemes, "DEMUX DEVICE "},
+        {&EpgCapture::GetTitles, "DEMUX DEVICE "},
+        {&EpgCapture::GetSummaries, "DEMUX DEVICE "},
     };
     fake.failOpen = true;
     for (const Case& c : cases) {
-        ScriptedRun run;
-        EXPECT_EQ(Call(run, c.read), -1) << c.text;
-        EXPECT_EQ(BoxTexts(run), std::vector<std::string>{c.text});
+        Reported run;
+        EXPECT_EQ(Call(run, c.read), CaptureResult::kFailed) << c.text;
+        EXPECT_EQ(run.errors, std::vector<std::string>{c.text});
     }
 }
 
@@ -161,67 +160,52 @@ TEST_F(Readers, ChannelNamesAndTheirOverflow)
     fake.AddSection(kMhwTablePid, sect::ChannelSection(many, 0));
     fake.AddSection(kMhwTablePid, Bytes{0x91, 0x00, 0x00});  // shorter than the header
 
-    ScriptedRun first;
-    ASSERT_EQ(Call(first, &EPGReader::GetChannelNames), 0);
+    Reported first;
+    ASSERT_EQ(Call(first, &EpgCapture::GetChannelNames), CaptureResult::kDone);
     EXPECT_EQ(cap().channelCount, 2);
     EXPECT_STREQ(cap().channels[1].name, "Due Canale");
     EXPECT_STREQ(cap().channels[1].id, "302");
 
-    ScriptedRun over;
-    EXPECT_EQ(Call(over, &EPGReader::GetChannelNames), -1);
-    EXPECT_EQ(BoxTexts(over), std::vector<std::string>{"Channels Table overflow (names needed)\n150"});
+    Reported over;
+    EXPECT_EQ(Call(over, &EpgCapture::GetChannelNames), CaptureResult::kFailed);
+    EXPECT_EQ(over.errors, std::vector<std::string>{"Channels Table overflow (names needed)\n150"});
     EXPECT_EQ(cap().channelCount, 0);  // never more than the slots
     EXPECT_STREQ(cap().channels[1].name, "Due Canale");
 
-    ScriptedRun tiny;
-    EXPECT_EQ(Call(tiny, &EPGReader::GetChannelNames), -1);
-    EXPECT_EQ(BoxTexts(tiny), std::vector<std::string>{"Channels Table overflow (names needed)\n195225786"});
+    Reported tiny;
+    EXPECT_EQ(Call(tiny, &EpgCapture::GetChannelNames), CaptureResult::kFailed);
+    EXPECT_EQ(tiny.errors, std::vector<std::string>{"Channels Table overflow (names needed)\n195225786"});
 
-    ScriptedRun none;
-    EXPECT_EQ(Call(none, &EPGReader::GetChannelNames), -1);
-    EXPECT_EQ(BoxTexts(none), std::vector<std::string>{"Error while reading channels names"});
+    Reported none;
+    EXPECT_EQ(Call(none, &EpgCapture::GetChannelNames), CaptureResult::kFailed);
+    EXPECT_EQ(none.errors, std::vector<std::string>{"Error while reading channels names"});
 }
 
 TEST_F(Readers, ThemesKeepSlotsALaterSectionDoesNotReach)
 {
     fake.AddSection(kMhwTablePid, sect::ThemeSection({0, 2}, {"A", "B", "C", "D"}));
     fake.AddSection(kMhwTablePid, sect::ThemeSection({0}, {"Z"}));
-    ScriptedRun run;
-    ASSERT_EQ(Call(run, &EPGReader::GetThemes), 0);
-    ASSERT_EQ(Call(run, &EPGReader::GetThemes), 0);
+    Reported run;
+    ASSERT_EQ(Call(run, &EpgCapture::GetThemes), CaptureResult::kDone);
+    ASSERT_EQ(Call(run, &EpgCapture::GetThemes), CaptureResult::kDone);
     EXPECT_STREQ(cap().themes[0], "Z");
     EXPECT_STREQ(cap().themes[1], "B");
     EXPECT_STREQ(cap().themes[16], "C");
     EXPECT_STREQ(cap().themes[17], "D");
-    ScriptedRun none;
-    EXPECT_EQ(Call(none, &EPGReader::GetThemes), -1);
-    EXPECT_EQ(BoxTexts(none), std::vector<std::string>{"Error while reading themes"});
-}
-
-TEST_F(Readers, StatusTexts)
-{
-    ScriptedRun run;
-    run.run([&] {
-        EPGReader r;
-        r.statusmsg("Writing Chan:", 12);
-        EXPECT_EQ(r.statusLabel()->getText(), "Writing Chan:12");
-        r.statusmsg(nullptr);
-        EXPECT_EQ(r.statusLabel()->getText(), "");
-        r.statusmsg("%s%n");  // a text, never a format
-        EXPECT_EQ(r.statusLabel()->getText(), "%s%n");
-        r.statusmsg("%d", -5);
-        EXPECT_EQ(r.statusLabel()->getText(), "%d-5");
-    });
+    Reported none;
+    EXPECT_EQ(Call(none, &EpgCapture::GetThemes), CaptureResult::kFailed);
+    EXPECT_EQ(none.errors, std::vector<std::string>{"Error while reading themes"});
 }
 
 TEST_F(Readers, TransponderTime)
 {
     long change = 0;
     int current = 0, next = 0;
-    ScriptedRun run;
+    RecordingReporter run;
 
     AddTot(kNow + 3600);  // box an hour behind
-    run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), kNow + 3600 + 3600); });
+    run.Clear();
+    EXPECT_EQ(GetTransponderTime(&change, &current, &next, run), kNow + 3600 + 3600);
     EXPECT_EQ(change, kChange);
     EXPECT_EQ(current, 7200);
     EXPECT_EQ(next, 10800);
@@ -232,7 +216,8 @@ TEST_F(Readers, TransponderTime)
     other.insert(other.end(), lto.begin(), lto.end());
     fake.AddSection(kTotPid, sect::Tot(kNow, other));
     change = 0;
-    run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), kNow + 3600); });
+    run.Clear();
+    EXPECT_EQ(GetTransponderTime(&change, &current, &next, run), kNow + 3600);
     EXPECT_EQ(change, kChange);
 
     // No usable entry: 0, outputs untouched.
@@ -241,23 +226,26 @@ TEST_F(Readers, TransponderTime)
     fake.AddSection(kTotPid, sect::Tot(kNow, sect::LtoDescriptor({gbr})));
     change = 1;
     current = next = 2;
-    run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), 0); });
+    run.Clear();
+    EXPECT_EQ(GetTransponderTime(&change, &current, &next, run), 0);
     EXPECT_EQ(change, 1);
     EXPECT_EQ(current, 2);
     EXPECT_EQ(next, 2);
-    EXPECT_TRUE(run.boxes().empty());
+    EXPECT_TRUE(run.errors.empty());
 
     // Sections lost before the TOT came (another table's, say): passed over.
     fake.AddReadResult(kTotPid, kTotTableId, kDemuxLostSections);
     AddTot();
-    run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), kNow + 3600); });
-    EXPECT_TRUE(run.boxes().empty());
+    run.Clear();
+    EXPECT_EQ(GetTransponderTime(&change, &current, &next, run), kNow + 3600);
+    EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(change, kChange);
 
     // Nothing more to read: outputs untouched.
     change = 1;
-    run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), -1); });
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Error while reading Time Offset Table"});
+    run.Clear();
+    EXPECT_EQ(GetTransponderTime(&change, &current, &next, run), -1);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Error while reading Time Offset Table"});
     EXPECT_EQ(change, 1);
 }
 
@@ -318,17 +306,19 @@ TEST_F(Readers, TransponderTimeDeviceAndFilterFailures)
     long change = 0;
     int current = 0, next = 0;
     fake.failOpen = true;
-    ScriptedRun run;
-    run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), -1); });
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Cannot open DEMUX DEVICE for T. Time: /dev/dvb/card0/demux0"});
+    RecordingReporter run;
+    run.Clear();
+    EXPECT_EQ(GetTransponderTime(&change, &current, &next, run), -1);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Cannot open DEMUX DEVICE for T. Time: /dev/dvb/card0/demux0"});
 
     // A refused filter is shown and the read goes on (the fake then has no
     // filter and fails the read).
     fake.failOpen = false;
     fake.failSetFilter = true;
     AddTot();
-    run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), -1); });
-    EXPECT_EQ(BoxTexts(run),
+    run.Clear();
+    EXPECT_EQ(GetTransponderTime(&change, &current, &next, run), -1);
+    EXPECT_EQ(run.errors,
               (std::vector<std::string>{"DMX SET FILTER:", "Error while reading Time Offset Table"}));
     EXPECT_EQ(fake.reads, 1);
 }
@@ -339,7 +329,8 @@ TEST_F(Readers, TransponderTimeWithoutADevice)
     SetDemuxOpenerForTests(DemuxOpener());
     long change = 0;
     int current = 0, next = 0;
-    ScriptedRun run;
-    run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), -1); });
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Cannot open DEMUX DEVICE for T. Time: /dev/dvb/card0/demux0"});
+    RecordingReporter run;
+    run.Clear();
+    EXPECT_EQ(GetTransponderTime(&change, &current, &next, run), -1);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Cannot open DEMUX DEVICE for T. Time: /dev/dvb/card0/demux0"});
 }

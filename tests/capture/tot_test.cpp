@@ -11,6 +11,7 @@
 #include "capture/demux.h"
 #include "capture/totreading.h"
 #include "tests/capture/sections.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/demux_fake.h"
 
 using sect::Bytes;
@@ -230,7 +231,8 @@ TEST(TotReading, OpenFilterReadAndClose)
         if (c.section)
             fake.AddSection(kTotPid, tot);
         uint8_t section[kMaxSectionSize];
-        TotReading r = ReadTotSection("/dev/dvb/card0/demux0", section, c.onFilterFailure);
+        RecordingReporter reporter;
+        TotReading r = ReadTotSection("/dev/dvb/card0/demux0", section, c.onFilterFailure, reporter);
         EXPECT_EQ(r.opened, c.opened) << c.what;
         EXPECT_EQ(r.filtered, c.filtered) << c.what;
         EXPECT_EQ(r.length > 0, c.read) << c.what;
@@ -242,5 +244,6 @@ TEST(TotReading, OpenFilterReadAndClose)
         EXPECT_EQ(fake.stops, c.stops) << c.what;
         EXPECT_EQ(DemuxOpenHandles(), 0) << c.what;
         EXPECT_EQ(fake.filters.size(), c.opened ? 1u : 0u) << c.what;
+        EXPECT_TRUE(reporter.errors.empty()) << c.what;  // each caller says what failed
     }
 }

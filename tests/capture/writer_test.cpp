@@ -14,6 +14,8 @@
 #include "epgfile/epgfile.h"
 #include "epgfile/safesave.h"
 #include "tests/capture/capture_fixture.h"
+#include "tests/support/recording_reporter.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
@@ -62,11 +64,13 @@ protected:
         return *s;
     }
 
-    int Write(ScriptedRun& run, const char* name = kEpg)
+    // The writer's result; what it reported in seen, its channel passes in progress.
+    int Write(Reported& seen, const char* name = kEpg)
     {
-        int r = 99;
-        progress.clear();
-        run.run([&] { r = WriteEpgFile(*cap, name, kNow, [this](int c) { progress.push_back(c); }); });
+        RecordingReporter reporter;
+        int r = WriteEpgFile(*cap, name, kNow, reporter);
+        seen = reporter.seen();
+        progress = reporter.channelsWritten;
         return r;
     }
 
@@ -74,26 +78,37 @@ protected:
     std::vector<int> progress;
 };
 
-const std::string kHeader = "GC 3600\nGN 7200\nGT 1711846800\n";
+// Expected texts are spelt line by line, independently of the writer.
+const std::string kHeader = std::string(kEpgCurrentOffset) + "3600\n" + kEpgNextOffset + "7200\n" + kEpgTimeOfChange +
+                            "1711846800\n";
+const std::string kEventEnd = EpgEnd(kEpgTagEventEnd);
+const std::string kChannelEnd = EpgEnd(kEpgTagChannelEnd);
+
+// The E, T, X, S and L lines of an event.
+std::string EventLines(const std::string& e, const std::string& title, long x, const std::string& theme, long minutes)
+{
+    return EpgLine(kEpgTagEvent, e) + EpgLine(kEpgTagTitle, title) + EpgLine(kEpgTagStart, x) +
+           EpgLine(kEpgTagTheme, theme) + EpgLine(kEpgTagLength, minutes);
+}
 
 }  // namespace
 
 TEST_F(Writer, RefusesWithoutMarkersOrName)
 {
-    ScriptedRun run;
+    Reported run;
     cap->ClearMarkers();
     EXPECT_EQ(Write(run), -1);
-    EXPECT_TRUE(run.boxes().empty());
+    EXPECT_TRUE(run.errors.empty());
     EXPECT_FALSE(root.exists(kEpg));
 
     cap->hourMarkers[6][23] = 0;
     EXPECT_EQ(Write(run, ""), -1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Warning! No filename specified!"});
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Warning! No filename specified!"});
     EXPECT_EQ(Write(run, nullptr), -1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Warning! No filename specified!"});
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Warning! No filename specified!"});
 
     EXPECT_EQ(Write(run, "/nowhere/epg.dat"), -1);
-    EXPECT_EQ(BoxTexts(run), std::vector<std::string>{"Error! Cannot open output file, error:2"});
+    EXPECT_EQ(run.errors, std::vector<std::string>{"Error! Cannot open output file, error:2"});
 }
 
 TEST_F(Writer, HeaderOnlyWhenNothingIsLeft)
@@ -102,7 +117,7 @@ TEST_F(Writer, HeaderOnlyWhenNothingIsLeft)
     Channel("2", "Two");
     AddTitle(0, static_cast<int32_t>(kNow - 7200), 3600, "Ended");
     AddTitle(1, static_cast<int32_t>(kNow - 60), 60, "Ends right now");  // start + duration == now
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     EXPECT_EQ(root.read(kEpg), kHeader);
     EXPECT_EQ(progress, (std::vector<int>{0, 1}));
@@ -137,18 +152,16 @@ TEST_F(Writer, LinesOfAnEvent)
     s.replayChannel[2] = 120;      // no slot for it
     s.replayTime[2] = 1710000000;
 
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
-    EXPECT_EQ(root.read(kEpg), kHeader +
-                                   "C 7 Seven\n"
-                                   "E 0 1710065400 5430\nT Match\nX 1710069000\nS Sport\nL 90\n"
-                                   "D The first summary of 50\n"
-                                   "R Eight  5/04/2024 23:00 - VO - Ultima replica\n"
-                                   "R Seven  9/03/2024 16:00 - VM - VO - ST - Ultima replica\n"
-                                   "R   9/03/2024 16:00\n"
-                                   "e\n"
-                                   "E 1 1710071400 600\nT Flag off\nX 1710075000\nS \nL 10\ne\n"
-                                   "c\n");
+    EXPECT_EQ(root.read(kEpg), kHeader + EpgLine(kEpgTagChannel, "7 Seven") +
+                                   EventLines("0 1710065400 5430", "Match", 1710069000, "Sport", 90) +
+                                   EpgLine(kEpgTagSummary, "The first summary of 50") +
+                                   EpgLine(kEpgTagReplay, "Eight  5/04/2024 23:00 - VO - Ultima replica") +
+                                   EpgLine(kEpgTagReplay, "Seven  9/03/2024 16:00 - VM - VO - ST - Ultima replica") +
+                                   EpgLine(kEpgTagReplay, "  9/03/2024 16:00") + kEventEnd +
+                                   EventLines("1 1710071400 600", "Flag off", 1710075000, "", 10) + kEventEnd +
+                                   kChannelEnd);
 }
 
 TEST_F(Writer, EventsAfterTheTimeOfChangeGetTheNextOffset)
@@ -156,11 +169,11 @@ TEST_F(Writer, EventsAfterTheTimeOfChangeGetTheNextOffset)
     Channel("1", "One");
     AddTitle(0, static_cast<int32_t>(kChange - 1), 60, "Before");
     AddTitle(0, static_cast<int32_t>(kChange), 60, "At");
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     std::string f = root.read(kEpg);
-    EXPECT_NE(f.find("X " + std::to_string(kChange - 1 + 3600) + "\n"), std::string::npos) << f;
-    EXPECT_NE(f.find("X " + std::to_string(kChange + 7200) + "\n"), std::string::npos) << f;
+    EXPECT_NE(f.find(EpgLine(kEpgTagStart, kChange - 1 + 3600)), std::string::npos) << f;
+    EXPECT_NE(f.find(EpgLine(kEpgTagStart, kChange + 7200)), std::string::npos) << f;
 }
 
 TEST_F(Writer, LineBreaksInBroadcastTextsBecomeBlanks)
@@ -169,12 +182,11 @@ TEST_F(Writer, LineBreaksInBroadcastTextsBecomeBlanks)
     strcpy(cap->themes[0], "Th\neme");
     AddTitle(0, static_cast<int32_t>(kNow + 60), 60, "Line\r\nbreak", 9, 1);
     AddSummary(9, "Sum\rmary");
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
-    EXPECT_EQ(root.read(kEpg), kHeader +
-                                   "C 1 Cr Lf \n"
-                                   "E 0 1710064860 60\nT Line  break\nX 1710068460\nS Th eme\nL 1\n"
-                                   "D Sum mary\ne\nc\n");
+    EXPECT_EQ(root.read(kEpg), kHeader + EpgLine(kEpgTagChannel, "1 Cr Lf ") +
+                                   EventLines("0 1710064860 60", "Line  break", 1710068460, "Th eme", 1) +
+                                   EpgLine(kEpgTagSummary, "Sum mary") + kEventEnd + kChannelEnd);
 }
 
 TEST_F(Writer, TheRingStartsAtTheChannelsEarliestTitle)
@@ -187,16 +199,21 @@ TEST_F(Writer, TheRingStartsAtTheChannelsEarliestTitle)
     AddTitle(0, t0 + 100, 60, "second");
     AddTitle(0, t0, 60, "first");
     AddTitle(0, t0, 60, "same start, later");
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     std::string f = root.read(kEpg);
-    size_t first = f.find("E 0 "), late = f.find("E 1 "), third = f.find("E 2 "), second = f.find("E 4 ");
+    // Where the line of this tag beginning with value stands.
+    auto at = [&f](char tag, const std::string& value) {
+        return f.find(EpgLine(tag, value).substr(0, 2 + value.size()));
+    };
+    size_t first = at(kEpgTagEvent, "0 "), late = at(kEpgTagEvent, "1 "), third = at(kEpgTagEvent, "2 "),
+           second = at(kEpgTagEvent, "4 ");
     ASSERT_NE(first, std::string::npos) << f;
-    EXPECT_LT(first, f.find("T first"));
-    EXPECT_LT(late, f.find("T same start, later"));
-    EXPECT_LT(third, f.find("T third"));
-    EXPECT_LT(second, f.find("T second"));
-    EXPECT_LT(f.find("T second"), f.find("c\nC 2 Two"));
+    EXPECT_LT(first, at(kEpgTagTitle, "first"));
+    EXPECT_LT(late, at(kEpgTagTitle, "same start, later"));
+    EXPECT_LT(third, at(kEpgTagTitle, "third"));
+    EXPECT_LT(second, at(kEpgTagTitle, "second"));
+    EXPECT_LT(at(kEpgTagTitle, "second"), f.find(kChannelEnd + EpgLine(kEpgTagChannel, "2 Two")));
 }
 
 // A full disk anywhere in the file: the previous guide stays, no temporary
@@ -207,7 +224,7 @@ TEST_F(Writer, AFailedWriteKeepsThePreviousGuide)
     AddTitle(0, static_cast<int32_t>(kNow + 60), 60, "Title", 9, 1);
     AddSummary(9, "Summary");
     root.write(kEpg, "the old guide\n");
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run, "/hdd/full.dat"), 0);
     const long size = static_cast<long>(root.read("/hdd/full.dat").size());
     for (long after : {0L, 5L, size / 2, size - 1}) {
@@ -223,7 +240,7 @@ TEST_F(Writer, AFailedWriteKeepsThePreviousGuide)
 
 // The writer and the box's reader against each other, on in-memory text:
 // every event comes back with its fields, a summary longer than one read is
-// cut to 997 bytes, replays and E lines touch no field, and the channel keys
+// cut to what one read holds, replays and E lines touch no field, and the channel keys
 // of the channel list find each channel's own block even after a line that
 // took several reads.
 TEST_F(Writer, TheBoxReaderReadsBackWhatTheWriterWrote)
@@ -292,7 +309,7 @@ TEST_F(Writer, TheBoxReaderReadsBackWhatTheWriterWrote)
     };
     const int x = static_cast<int>(kNow) + 3600;  // provider-local: before the change, offset 3600
     EXPECT_EQ(block(channels[0].first),
-              (std::vector<Read>{{"  Spaced title  ", "Q", std::string(997, 'y'), 120, x + 60},
+              (std::vector<Read>{{"  Spaced title  ", "Q", std::string(kEpgReadValue, 'y'), 120, x + 60},
                                  {"No summary", "Q", "", 29, x + 7260}}));
     EXPECT_EQ(block(channels[1].first), (std::vector<Read>{{"Seventh", "Q", "Short", 60, x + 120}}));
 }
@@ -311,11 +328,18 @@ TEST(EpgEventReader, StopsAtTheEventEndAChannelOrTheFileEnd)
         bool startsAfter;   // with the moment 100
     };
     const Case cases[] = {
-        {"a whole event", "E 1 2 3\nT A\nX 150\nS s\nL 5\ne\nT B\n", true, 'e', "A", 150, true},
-        {"a channel ends it", "T A\nX 50\nC 2 Two\nT B\ne\n", false, 'C', "A", 50, false},
-        {"the file ends it", "T A\nX 100", false, '\0', "A", 100, false},
-        {"R and unknown lines touch nothing", "T A\nR Two  1/01/2024 10:00 - VM\nZ 9\ne\n", true, 'e', "A", 0, false},
-        {"the last X counts for the start, any X for the moment", "X 150\nX 20\ne\n", true, 'e', "", 20, true},
+        {"a whole event", EventLines("1 2 3", "A", 150, "s", 5) + kEventEnd + EpgLine(kEpgTagTitle, "B"), true,
+         kEpgTagEventEnd, "A", 150, true},
+        {"a channel ends it",
+         EpgLine(kEpgTagTitle, "A") + EpgLine(kEpgTagStart, 50) + EpgLine(kEpgTagChannel, "2 Two") +
+             EpgLine(kEpgTagTitle, "B") + kEventEnd,
+         false, kEpgTagChannel, "A", 50, false},
+        {"the file ends it", EpgLine(kEpgTagTitle, "A") + kEpgTagStart + " 100", false, '\0', "A", 100, false},
+        {"R and unknown lines touch nothing",
+         EpgLine(kEpgTagTitle, "A") + EpgLine(kEpgTagReplay, "Two  1/01/2024 10:00 - VM") + "Z 9\n" + kEventEnd, true,
+         kEpgTagEventEnd, "A", 0, false},
+        {"the last X counts for the start, any X for the moment",
+         EpgLine(kEpgTagStart, 150) + EpgLine(kEpgTagStart, 20) + kEventEnd, true, kEpgTagEventEnd, "", 20, true},
     };
     for (const Case& c : cases) {
         FILE* in = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
@@ -354,12 +378,16 @@ TEST_F(Writer, NumbersAsPrintfPrintsThem)
         cap->offsets.nextOffset = c.next;
         cap->offsets.timeOfChange = c.change;
         t.duration = c.duration;
-        ScriptedRun run;
+        Reported run;
         ASSERT_EQ(Write(run), 0);
-        char expected[300];
         const long x = ToProviderLocal(cap->offsets, t.start);
-        snprintf(expected, sizeof expected, "GC %d\nGN %d\nGT %d\nC 1 One\nE 0 %d %d\nT Title\nX %d\nS \nL %d\ne\nc\n",
-                 c.current, c.next, c.change, t.start, c.duration, static_cast<int>(x), c.duration / 60);
+        const std::string expected =
+            std::string(kEpgCurrentOffset) + std::to_string(c.current) + "\n" + kEpgNextOffset +
+            std::to_string(c.next) + "\n" + kEpgTimeOfChange + std::to_string(c.change) + "\n" +
+            EpgLine(kEpgTagChannel, "1 One") +
+            EventLines("0 " + std::to_string(t.start) + " " + std::to_string(c.duration), "Title",
+                       static_cast<int>(x), "", c.duration / 60) +
+            kEventEnd + kChannelEnd;
         EXPECT_EQ(root.read(kEpg), expected) << c.current << " " << c.duration;
     }
 }
@@ -380,16 +408,18 @@ TEST_F(Writer, SummariesOfIdsThatShareTheirLowBits)
             AddSummary(ids[i], text);
         }
     }
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     const std::string f = root.read(kEpg);
     for (uint32_t id : ids) {
-        char line[32];
-        snprintf(line, sizeof line, "D sum %x\n", id);
-        EXPECT_EQ(f.find(line) != std::string::npos, id != 0x30) << f;
+        char text[32];
+        snprintf(text, sizeof text, "sum %x", id);
+        EXPECT_EQ(f.find(EpgLine(kEpgTagSummary, text)) != std::string::npos, id != 0x30) << f;
     }
-    EXPECT_NE(f.find("T T3\nX "), std::string::npos);
-    EXPECT_EQ(f.find("D", f.find("T T3\n")), f.find("D sum 100000")) << f;
+    // T3 has no D line: the next one found after it is T4's.
+    const size_t t3 = f.find(EpgLine(kEpgTagTitle, "T3"));
+    ASSERT_NE(t3, std::string::npos);
+    EXPECT_EQ(f.find(std::string("\n") + kEpgTagSummary, t3) + 1, f.find(EpgLine(kEpgTagSummary, "sum 100000"))) << f;
 }
 
 // A summary larger than anything the writer gathers before writing: it
@@ -403,9 +433,12 @@ TEST_F(Writer, ASummaryOfMegabytes)
     big[1024 * 1024] = '\n';
     AddSummary(1, big.c_str());
     AddSummary(2, "small");
-    ScriptedRun run;
+    Reported run;
     ASSERT_EQ(Write(run), 0);
     big[1024 * 1024] = ' ';
-    EXPECT_EQ(root.read(kEpg), kHeader + "C 1 One\nE 0 1710064860 60\nT Big\nX 1710068460\nS \nL 1\nD " + big +
-                                   "\ne\nE 1 1710064920 60\nT After\nX 1710068520\nS \nL 1\nD small\ne\nc\n");
+    EXPECT_EQ(root.read(kEpg), kHeader + EpgLine(kEpgTagChannel, "1 One") +
+                                   EventLines("0 1710064860 60", "Big", 1710068460, "", 1) +
+                                   EpgLine(kEpgTagSummary, big) + kEventEnd +
+                                   EventLines("1 1710064920 60", "After", 1710068520, "", 1) +
+                                   EpgLine(kEpgTagSummary, "small") + kEventEnd + kChannelEnd);
 }

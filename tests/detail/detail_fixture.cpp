@@ -2,48 +2,52 @@
 
 #include <gtest/gtest.h>
 
-const char kSmallEpg[] =
-    "GC 3600\n"
-    "GN 7200\n"
-    "GT 1700000000\n"
-    "C 101 Canale Uno\n"  // line 4
-    "E 1 1709578800 1800\n"
-    "T News\n"
-    "X 1709582400\n"
-    "S Informazione\n"
-    "L 30\n"
-    "D Summary one\n"
-    "R Canale Uno  5/03/2024 10:00 - VM\n"
-    "e\n"
-    "E 2 1709580600 7200\n"
-    "T Film\n"
-    "X 1709584200\n"
-    "S Cinema\n"
-    "L 120\n"
-    "e\n"
-    "E 3 1709595600 0\n"
-    "T Late\n"
-    "X 1709599200\n"
-    "S \n"
-    "L 0\n"
-    "D Night talk\n"
-    "e\n"
-    "c\n"
-    "C 202 Canale Due\n"  // line 27
-    "E 4 1709582400 3600\n"
-    "T Sport\n"
-    "X 1709586000\n"
-    "S Sport\n"
-    "L 60\n"
-    "e\n"
-    "E 5 1709586000 300\n"
-    "T Meteo\n"
-    "X 1709589600\n"
-    "S Info\n"
-    "L 5\n"
-    "D Tempo\n"
-    "e\n"
-    "c\n";
+#include "tests/support/guidetext.h"
+
+namespace {
+
+EpgEventOut Event(int sequence, int start, int duration, const char* title, const char* theme,
+                  const char* summary = nullptr)
+{
+    EpgEventOut e;
+    e.sequence = sequence;
+    e.start = start;
+    e.duration = duration;
+    e.localStart = start + 3600;
+    e.title = title;
+    e.theme = theme;
+    e.summary = summary;
+    return e;
+}
+
+// Canale Uno's block begins on line 4, Canale Due's on line 27.
+std::string SmallEpg()
+{
+    EpgReplayOut vm;
+    vm.channel = "Canale Uno";
+    vm.day = 5;
+    vm.month = 3;
+    vm.year = 2024;
+    vm.hour = 10;
+    vm.vm = true;
+    EpgEventOut news = Event(1, 1709578800, 1800, "News", "Informazione", "Summary one");
+    news.replays = &vm;
+    news.replayCount = 1;
+    GuideText guide;
+    guide.Header(3600, 7200, 1700000000);
+    guide.Channel("101", "Canale Uno")
+        .Event(news)
+        .Event(Event(2, 1709580600, 7200, "Film", "Cinema"))
+        .Event(Event(3, 1709595600, 0, "Late", "", "Night talk"));
+    guide.Channel("202", "Canale Due")
+        .Event(Event(4, 1709582400, 3600, "Sport", "Sport"))
+        .Event(Event(5, 1709586000, 300, "Meteo", "Info", "Tempo"));
+    return guide.str();
+}
+
+}  // namespace
+
+const std::string kSmallEpg = SmallEpg();
 
 DetailBox::DetailBox(const std::string& settingLines, const std::string& epg)
 {

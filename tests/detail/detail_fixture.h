@@ -22,7 +22,7 @@
 #define KEY_UNO 4
 #define KEY_DUE 27
 
-extern const char kSmallEpg[];
+extern const std::string kSmallEpg;
 
 // A box root with the EPG file at /hdd/epg.dat, an empty timer list and the
 // settings given as "key=value" lines.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "tests/detail/detail_fixture.h"
+#include "tests/support/guidetext.h"
+#include "common/textsize.h"
 #include "viewer/detailstext.h"
 
 namespace {
@@ -39,14 +41,14 @@ TEST(Details, MovingRetitlesWithChannelAndDay)
 TEST(Details, ALongChannelTitleIsCut)
 {
     DetailBox box("daySeparator=0\n");
-    const std::string longTitle = "1. " + std::string(1200, 'n');
+    const std::string longTitle = "1. " + std::string(kTextSize + 200, 'n');
     ScriptedRun run("ok down");
     RunDetail(run, KEY_UNO, false, [](eChannelListDetail& w) {
         EXPECT_EQ(999u, std::string(w.GetChannelTitle()).size());
     }, longTitle.c_str());
     const auto titles = Titles(run);
     ASSERT_EQ(1u, titles.size());
-    EXPECT_EQ("1. " + std::string(996, 'n'), titles[0]);
+    EXPECT_EQ("1. " + std::string(kTextSize - 1 - 3, 'n'), titles[0]);
 }
 
 struct DetailsCase {
@@ -122,7 +124,7 @@ TEST(Details, TheCannotOpenRowShowsTheFixedMessage)
 
 TEST(Details, ASelectionWithoutAnEntryClosesTheWindow)
 {
-    DetailBox box("", "GC 0\nGN 0\nGT 0\nC 1 A\nc\n");
+    DetailBox box("", GuideText().Header(0, 0, 0).str() + EpgLine(kEpgTagChannel, "1 A") + EpgEnd(kEpgTagChannelEnd));
     ScriptedRun run("ok ok down");
     RunDetail(run, 4, false);
     const int win = DetailWindow(run);
@@ -198,7 +200,7 @@ TEST(DetailsText, CutsTheSummarySoThatLabelsAndTheLastParagraphStayWhole)
         {"T", std::string(999 - 23 - q.size(), 's')},  // 999 characters exactly: nothing cut
         {"T", std::string(999 - 22 - q.size(), 's')},  // one too many
         {"T", std::string(2000, 's')},
-        {std::string(997, 't'), std::string(997, 's')},  // the theme is cut too
+        {std::string(kTextSize - 3, 't'), std::string(kTextSize - 3, 's')},  // the theme is cut too
     };
     for (auto& c : cases) {
         char out[1000];
@@ -224,8 +226,10 @@ TEST(DetailsText, CutsTheSummarySoThatLabelsAndTheLastParagraphStayWhole)
 
 TEST(DetailsText, ABoxWithALongSummaryKeepsTheQuestion)
 {
-    DetailBox box("daySeparator=0\n", "GC 0\nGN 0\nGT 0\nC 1 A\nT X\nS Cinema\nL 5\nD " + std::string(990, 'd') +
-                                          "\ne\nc\n");
+    DetailBox box("daySeparator=0\n", GuideText().Header(0, 0, 0).str() + EpgLine(kEpgTagChannel, "1 A") +
+                                          EpgLine(kEpgTagTitle, "X") + EpgLine(kEpgTagTheme, "Cinema") +
+                                          EpgLine(kEpgTagLength, 5) + EpgLine(kEpgTagSummary, std::string(990, 'd')) +
+                                          EpgEnd(kEpgTagEventEnd) + EpgEnd(kEpgTagChannelEnd));
     ScriptedRun run("ok ok");
     RunDetail(run, 4, false);
     const auto boxes = DetailBoxes(run);

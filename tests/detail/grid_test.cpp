@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/detail/detail_fixture.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
@@ -88,9 +89,11 @@ TEST(Grid, MissingFileIsAnEmptyGrid)
 
 TEST(Grid, HoldsAtMost256ListedChannels)
 {
-    std::string epg = "GC 0\nGN 0\nGT 0\n";
+    std::string epg = GuideText().Header(0, 0, 0).str();
     for (int i = 0; i < 300; ++i)
-        epg += "C " + std::to_string(i) + " Ch" + std::to_string(i) + "\nT P" + std::to_string(i) + "\nX 100\ne\nc\n";
+        epg += EpgLine(kEpgTagChannel, std::to_string(i) + " Ch" + std::to_string(i)) +
+               EpgLine(kEpgTagTitle, "P" + std::to_string(i)) + EpgLine(kEpgTagStart, 100) + EpgEnd(kEpgTagEventEnd) +
+               EpgEnd(kEpgTagChannelEnd);
     DetailBox box("", epg);
     ScriptedRun run;
     const int count = FillOnly(run, 0, true, 50, [](eChannelListDetail& w) {
@@ -105,7 +108,9 @@ TEST(Grid, HoldsAtMost256ListedChannels)
 
 TEST(Grid, HeaderOfACLineWithoutName)
 {
-    DetailBox box("", "GC 0\nGN 0\nGT 0\nC 7\nT P\nX 100\ne\nc\nC 8 B\r\n");
+    DetailBox box("", GuideText().Header(0, 0, 0).str() + EpgLine(kEpgTagChannel, 7) + EpgLine(kEpgTagTitle, "P") +
+                          EpgLine(kEpgTagStart, 100) + EpgEnd(kEpgTagEventEnd) + EpgEnd(kEpgTagChannelEnd) +
+                          WithCrLf(EpgLine(kEpgTagChannel, "8 B")));
     ScriptedRun run;
     EXPECT_EQ(2, FillOnly(run, 0, true, 0));
     EXPECT_EQ((Rows_t{"|-1", "  00:00 \t|0'|0", "  00:01 P\t|0'|1", kBlank, "B|-1"}), Rows(run));

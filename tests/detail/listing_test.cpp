@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/detail/detail_fixture.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
@@ -198,21 +199,28 @@ TEST(Listing, MissingFileGivesOneEntry)
 
 TEST(Listing, FilesThatDoNotReadAsExpected)
 {
-    const std::string head = "GC 0\nGN 0\nGT 0\n";
+    const std::string head = GuideText().Header(0, 0, 0).str();
+    const std::string a = EpgLine(kEpgTagChannel, "1 A"), b = EpgLine(kEpgTagChannel, "2 B");
+    const std::string x = EpgLine(kEpgTagTitle, "X"), y = EpgLine(kEpgTagTitle, "Y");
+    const std::string at2000 = EpgLine(kEpgTagStart, 1709582400);
+    const std::string e = EpgEnd(kEpgTagEventEnd), c = EpgEnd(kEpgTagChannelEnd);
     struct Case {
         std::string epg;
         long key;
         Rows_t rows;
         const char* what;
     } cases[] = {
-        {head + "C 1 A\r\nT X\r\nX 1709582400\r\nL 5\r\ne\r\nc\r\n", 4, {"20:00 | X \t| 5'|0"}, "CR LF ends"},
-        {head + "C 1 A\nT X\nX 1709582400\ne\nL 7\ne\nc\n", 4,
+        {head + WithCrLf(a + x + at2000 + EpgLine(kEpgTagLength, 5) + e + c), 4, {"20:00 | X \t| 5'|0"},
+         "CR LF ends"},
+        {head + a + x + at2000 + e + EpgLine(kEpgTagLength, 7) + e + c, 4,
          {"20:00 | X \t| 0'|0", "00:00 |  \t| 7'|1"}, "events without some lines start empty"},
-        {head + "C 1 A\nT X\ne\nc\nC 2 B\nT Y\ne\nc\n", 2, {}, "key on a header line: reads to the first C"},
-        {head + "C 1 A\nT X\ne\nc\n", 99, {}, "key past the end"},
-        {head + "C 1 A\nc\nC 2 B\nT Y\ne\nc\n", 4, {}, "a block without events"},
-        {head + "C 1 A\nT X\ne\nc\n", -1, {}, "key -1 (the channel list's error entry)"},
-        {head + "C 1 A\nT X\nS\nD\nL\nX\ne\nc\n", 4, {"00:00 | X \t| 0'|0"}, "lines with nothing after the tag"},
+        {head + a + x + e + c + b + y + e + c, 2, {}, "key on a header line: reads to the first C"},
+        {head + a + x + e + c, 99, {}, "key past the end"},
+        {head + a + c + b + y + e + c, 4, {}, "a block without events"},
+        {head + a + x + e + c, -1, {}, "key -1 (the channel list's error entry)"},
+        {head + a + x + EpgEnd(kEpgTagTheme) + EpgEnd(kEpgTagSummary) + EpgEnd(kEpgTagLength) + EpgEnd(kEpgTagStart) +
+             e + c,
+         4, {"00:00 | X \t| 0'|0"}, "lines with nothing after the tag"},
     };
     for (const auto& c : cases) {
         DetailBox box("daySeparator=0\n", c.epg);
@@ -225,10 +233,12 @@ TEST(Listing, FilesThatDoNotReadAsExpected)
 TEST(Listing, ALongTitleIsCutToTheRow)
 {
     DetailBox box("daySeparator=0\n",
-                  "GC 0\nGN 0\nGT 0\nC 1 A\nT " + std::string(1200, 'x') + "\nX 1709582400\ne\nc\n");
+                  GuideText().Header(0, 0, 0).str() + EpgLine(kEpgTagChannel, "1 A") +
+                      EpgLine(kEpgTagTitle, std::string(kEpgLongLine, 'x')) + EpgLine(kEpgTagStart, 1709582400) +
+                      EpgEnd(kEpgTagEventEnd) + EpgEnd(kEpgTagChannelEnd));
     ScriptedRun run("ok");
     RunDetail(run, 4, false, [](eChannelListDetail& w) {
-        EXPECT_EQ(std::string(997, 'x'), w.GetRecord(0).title);
+        EXPECT_EQ(std::string(kEpgReadValue, 'x'), w.GetRecord(0).title);
     });
     // The rest of the title is a read of its own, passed over; the row is
     // cut at 999 characters.
@@ -239,14 +249,17 @@ TEST(Listing, ALongTitleIsCutToTheRow)
 
 TEST(Listing, LongSummaryIsTakenInPieces)
 {
-    // A 1100-byte summary: the record keeps its first 997 bytes; the rest is
-    // read as further lines and, beginning with "e", ends the event early.
-    const std::string epg = "GC 0\nGN 0\nGT 0\nC 1 A\nT X\nX 1709582400\nD " + std::string(997, 'd') +
-                            "e and more\nL 3\ne\nc\n";
+    // A summary longer than one read: the record keeps what the first read
+    // holds; the rest is read as further lines and, beginning with the
+    // event's end tag, ends the event early.
+    const std::string epg = GuideText().Header(0, 0, 0).str() + EpgLine(kEpgTagChannel, "1 A") +
+                            EpgLine(kEpgTagTitle, "X") + EpgLine(kEpgTagStart, 1709582400) +
+                            EpgLine(kEpgTagSummary, std::string(kEpgReadValue, 'd') + kEpgTagEventEnd + " and more") +
+                            EpgLine(kEpgTagLength, 3) + EpgEnd(kEpgTagEventEnd) + EpgEnd(kEpgTagChannelEnd);
     DetailBox box("daySeparator=0\n", epg);
     ScriptedRun run("ok");
     RunDetail(run, 4, false, [](eChannelListDetail& w) {
-        EXPECT_EQ(std::string(997, 'd'), w.GetRecord(0).summary);
+        EXPECT_EQ(std::string(kEpgReadValue, 'd'), w.GetRecord(0).summary);
         EXPECT_STREQ("", w.GetRecord(1).summary);
         EXPECT_EQ(3, w.GetRecord(1).duration);
     });
@@ -255,11 +268,11 @@ TEST(Listing, LongSummaryIsTakenInPieces)
 
 TEST(Listing, HoldsAtMost512Events)
 {
-    std::string epg = "GC 0\nGN 0\nGT 0\nC 1 A\n";
+    std::string epg = GuideText().Header(0, 0, 0).str() + EpgLine(kEpgTagChannel, "1 A");
     for (int i = 0; i < 600; ++i)
-        epg += "T E" + std::to_string(i) + "\nX " + std::to_string(MON_2000 + 60 * i) + "\nD s" +
-               std::to_string(i) + "\ne\n";
-    epg += "c\n";
+        epg += EpgLine(kEpgTagTitle, "E" + std::to_string(i)) + EpgLine(kEpgTagStart, MON_2000 + 60 * i) +
+               EpgLine(kEpgTagSummary, "s" + std::to_string(i)) + EpgEnd(kEpgTagEventEnd);
+    epg += EpgEnd(kEpgTagChannelEnd);
     DetailBox box("daySeparator=0\n", epg);
     ScriptedRun run;
     const int count = FillOnly(run, 4, false, 0, [](eChannelListDetail& w) {

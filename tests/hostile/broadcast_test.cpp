@@ -11,7 +11,9 @@
 #include "viewer/epgreader.h"
 #include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
+#include "tests/support/harness.h"
 #include "tests/capture/tspack.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
@@ -85,7 +87,7 @@ TEST_F(HostileBroadcast, ASummaryWhoseReplayListRunsPastItsEnd)
     EXPECT_TRUE(Go().empty());
     const std::string guide = root.read("/hdd/epg.dat");
     EXPECT_NE(guide, kOldGuide);
-    EXPECT_EQ(Count(guide, "\nR "), 1u) << guide;  // only the replay wholly inside
+    EXPECT_EQ(Count(guide, std::string("\n") + kEpgTagReplay + ' '), 1u) << guide;  // only the replay wholly inside
 }
 
 TEST_F(HostileBroadcast, OneHundredAndFiftyChannelRecordsAreRefused)

@@ -14,12 +14,14 @@
 #include "capture/epgwriter.h"
 #include "common/boxenv.h"
 #include "tests/capture/capture_fixture.h"
+#include "tests/support/harness.h"
+#include "tests/support/guidetext.h"
 #include "timers/timerlist.h"
 #include "epgfile/safesave.h"
 
 namespace {
 
-const char kOldGuide[] = "GC 3600\nGN 7200\nGT 1700000000\nC 101 Il vecchio\nc\n";
+const std::string kOldGuide = GuideText().Header(3600, 7200, 1700000000).Channel("101", "Il vecchio").str();
 
 class HostileFiles : public CaptureTest {
 protected:

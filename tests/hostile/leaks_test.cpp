@@ -11,6 +11,8 @@
 #include "plugin/session.h"
 #include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
+#include "tests/support/harness.h"
+#include "tests/support/guidetext.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -77,9 +79,10 @@ TEST_F(HostileLeaks, ASecondGoReleasesTheFirstOnesRecords)
 TEST_F(HostileLeaks, AWholeSessionLeavesNothingBehind)
 {
     root.setWebPort(1);  // nobody listens there: the workers end at once
-    root.write("/hdd/epg.dat",
-               "GC 3600\nGN 7200\nGT 1700000000\nC 301 Uno\n"
-               "E 1 1709578800 3600\nT News\nX 1709582400\nS Info\nL 60\ne\nc\n");
+    GuideText guide;
+    guide.Header(3600, 7200, 1700000000);
+    guide.Channel("301", "Uno").Event(EventOut(1, 1709578800, 3600, 1709582400, "News", "Info"));
+    root.write("/hdd/epg.dat", guide.str());
     root.write("/var/tuxbox/config/enigma/services", "0dc8:00c00000:0bb8:0071:1:0\nUno\n");
     root.write("/var/tuxbox/config/enigma/timer.epl", "");
     root.write(kSettingsFile, "localOffset=1709582401\n");
@@ -103,7 +106,7 @@ TEST_F(HostileLeaks, AWholeSessionLeavesNothingBehind)
     EXPECT_EQ(boxes[2], "Reload plugin now!");
     EXPECT_NE(root.read("/var/tuxbox/config/enigma/timer.epl").find("#DESCRIPTION: /News"), std::string::npos);
     EXPECT_EQ(fake.Pending(kTitlePid, kTitleTableId), 0u) << "both Go!s read their turn";
-    EXPECT_NE(root.read("/hdd/epg.dat").find("C 302 Due Canale"), std::string::npos);
+    EXPECT_NE(root.read("/hdd/epg.dat").find(EpgLine(kEpgTagChannel, "302 Due Canale")), std::string::npos);
 #ifdef UDOVOR_HOSTILE_ASAN
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif

@@ -9,6 +9,7 @@
 #include "common/boxenv.h"
 #include "common/settings.h"
 #include "tests/support/harness.h"
+#include "tests/support/guidetext.h"
 #include "timers/servicelist.h"
 #include "viewer/channellist.h"
 #include "viewer/channellistdetail.h"
@@ -36,7 +37,7 @@ TEST(HostileSizes, HundredMegabyteGuideWithoutALineFeed)
 {
     TempBoxRoot box;
     box.makeDir("/hdd");
-    WriteBig(box.path("/hdd/epg.dat"), "C 101 Canale Uno ", 100u << 20, 'x');
+    WriteBig(box.path("/hdd/epg.dat"), std::string(1, kEpgTagChannel) + " 101 Canale Uno ", 100u << 20, 'x');
     const auto t0 = Clock::now();
     ScriptedRun run;
     run.run([] {

@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/support/harness.h"
+#include "tests/support/guidetext.h"
 #include "viewer/channellist.h"
 #include "viewer/channellistdetail.h"
 
@@ -45,11 +46,12 @@ TEST(HostileTexts, GuideAndSettingsTextsAreShownAsTheyStand)
 {
     TempBoxRoot box;
     box.setWebPort(1);  // nobody listens: the workers give up at once
-    box.write("/hdd/epg.dat",
-              "GC 3600\nGN 7200\nGT 1700000000\n"
-              "C 101 Canale " + kDirectives + "\n"
-              "E 1 1709578800 3600\nT Titolo " + kDirectives + "\nX 1709582400\nS Tema " + kDirectives +
-                  "\nL 60\nD Trama " + kDirectives + "\ne\nc\n");
+    const std::string title = "Titolo " + kDirectives, theme = "Tema " + kDirectives, plot = "Trama " + kDirectives;
+    GuideText guide;
+    guide.Header(3600, 7200, 1700000000);
+    guide.Channel("101", "Canale " + kDirectives)
+        .Event(EventOut(1, 1709578800, 3600, 1709582400, title.c_str(), theme.c_str(), plot.c_str()));
+    box.write("/hdd/epg.dat", guide.str());
     box.write(kSettingsFile, "lbExit=Esci " + kDirectives + "\nLbMon=L" + kDirectives +
                                  "\nlbPleaseWait=Attendere " + kDirectives + "\n");
 
@@ -128,8 +130,8 @@ TEST_F(HostileCaptureTexts, BroadcastTextsReachTheGuideUnchanged)
     });
     EXPECT_TRUE(run.boxes().empty());
     const std::string guide = root.read("/hdd/epg.dat");
-    EXPECT_NE(guide.find("\nT T" + kDirectives), std::string::npos) << guide;
-    EXPECT_NE(guide.find("\nD S" + kDirectives + "\n"), std::string::npos) << guide;
+    EXPECT_NE(guide.find(std::string("\n") + kEpgTagTitle + " T" + kDirectives), std::string::npos) << guide;
+    EXPECT_NE(guide.find("\n" + EpgLine(kEpgTagSummary, "S" + kDirectives)), std::string::npos) << guide;
     EXPECT_TRUE(ShownWith(run, "1. C" + kDirectives));
 }
 

@@ -9,6 +9,7 @@
 #include "capture/section_filter.h"
 #include "tests/capture/tspack.h"
 #include "tests/support/harness.h"
+#include "tests/support/recording_reporter.h"
 
 using tspack::Bytes;
 using tspack::Section;
@@ -40,7 +41,7 @@ protected:
     Bytes FirstSection(const Bytes& stream, int* lostReports = nullptr)
     {
         root.write(kDevice, std::string(stream.begin(), stream.end()));
-        int h = DemuxOpen(kDevice);
+        int h = DemuxOpen(kDevice, reporter);
         EXPECT_GE(h, 0);
         SectionFilter f = MakeSectionFilter(kPid, kTable);
         EXPECT_EQ(DemuxSetFilter(h, &f), 0);
@@ -55,6 +56,7 @@ protected:
     }
 
     TempBoxRoot root;
+    RecordingReporter reporter;
     const Bytes spanning = Section(kTable, 300, 1);  // two packets' worth
     const Bytes good = Section(kTable, 40, 7);
 };

@@ -15,6 +15,7 @@
 #include "plugin/hostcmd.h"
 #include "plugin/session.h"
 #include "tests/support/harness.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_P(HostileWeb, SessionIsNeverHeldUpAndTheWorkerEnds)
     LoopbackHttpServer server(c.mode, 1 << 20);
     TempBoxRoot box;
     box.setWebPort(server.port());
-    box.write("/hdd/epg.dat", "C 101 Canale Uno\nc\n");
+    box.write("/hdd/epg.dat", EpgLine(kEpgTagChannel, "101 Canale Uno") + EpgEnd(kEpgTagChannelEnd));
 
     StdoutToFile console(box.root() + "/console.txt");
     ScriptedRun run("exit ok");

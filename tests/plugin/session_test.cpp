@@ -13,6 +13,7 @@
 #include "tests/support/boxroot.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/scriptedrun.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
@@ -21,14 +22,15 @@ const char kReload[] = "GET /cgi-bin/reloadTimerList HTTP/1.0\n\n";
 
 // Two channels: "News" from the provider-local time 1709582400, "Film"
 // an hour later, so that timers for both do not clash.
-const char kEpg[] =
-    "GC 3600\nGN 7200\nGT 1700000000\n"
-    "C 101 Canale Uno\n"
-    "E 1 1709578800 3600\nT News\nX 1709582400\nS Info\nL 60\ne\n"
-    "c\n"
-    "C 202 Rete Due\n"
-    "E 2 1709582400 3600\nT Film\nX 1709586000\nS Cinema\nL 60\ne\n"
-    "c\n";
+std::string TwoChannels()
+{
+    GuideText guide;
+    guide.Header(3600, 7200, 1700000000);
+    guide.Channel("101", "Canale Uno").Event(EventOut(1, 1709578800, 3600, 1709582400, "News", "Info"));
+    guide.Channel("202", "Rete Due").Event(EventOut(2, 1709582400, 3600, 1709586000, "Film", "Cinema"));
+    return guide.str();
+}
+const std::string kEpg = TwoChannels();
 
 const char kServices[] =
     "0dc8:00c00000:0bb8:0071:1:0\nCanale Uno\np:Demo\n"
@@ -130,7 +132,7 @@ TEST_F(SessionTest, PleaseWaitMessageIsTheLabel)
 TEST_F(SessionTest, MultiEpgOffOrNotANumberUsesTheEpgFileSetting)
 {
     const char* const values[] = {nullptr, "0", "", "abc", " 0x1"};
-    box.write("/hdd/other.dat", "C 9 Solo\n");
+    box.write("/hdd/other.dat", EpgLine(kEpgTagChannel, "9 Solo"));
     for (const char* v : values) {
         std::string settings = "epgFileName=/hdd/other.dat\n";
         if (v)
@@ -188,7 +190,7 @@ TEST_F(SessionTest, SelectorLeftWithoutAChoiceEndsTheSession)
 TEST_F(SessionTest, SelectorChoiceIsTheFileShown)
 {
     box.write(kSettingsFile, kSelectorSettings);
-    box.write("/hdd/due.dat", "C 5 Canale Cinque\nC 6 Canale Sei\n");
+    box.write("/hdd/due.dat", EpgLine(kEpgTagChannel, "5 Canale Cinque") + EpgLine(kEpgTagChannel, "6 Canale Sei"));
     ScriptedRun run("down ok exit ok");
     EXPECT_EQ(Run(run), 0);
     const std::vector<int> shown = run.windowsShown();

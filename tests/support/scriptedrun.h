@@ -66,6 +66,15 @@ private:
     int autoExits_ = 0;
 };
 
+// The texts of the message boxes a run showed, in order.
+inline std::vector<std::string> BoxTexts(const ScriptedRun& run)
+{
+    std::vector<std::string> v;
+    for (const BoxSeen& b : run.boxes())
+        v.push_back(b.text);
+    return v;
+}
+
 // Parses key names; false (and the first bad name in bad) for an unknown one.
 bool parseKeyList(const std::string& text, std::vector<boxtk::KeyPress>& keys, std::string* bad = nullptr);
 

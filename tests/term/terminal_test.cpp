@@ -9,6 +9,7 @@
 
 #include "tests/support/harness.h"
 #include "tests/term/tmux.h"
+#include "tests/support/guidetext.h"
 
 #if defined(BOXSIM_PATH) && defined(STREAMGEN_PATH)
 
@@ -146,8 +147,8 @@ TEST_F(TerminalTest, CaptureTheGuideWithTheKeyboard)
     term_.send({"Enter"});
     EXPECT_EQ(finished(), 0) << term_.screen();
     const std::string guide = box_.read("/hdd/epg.dat");
-    EXPECT_NE(guide.find("C 4101 Canale Brezza"), std::string::npos);
-    EXPECT_NE(guide.find("C 4106 Sport Falco"), std::string::npos);
+    EXPECT_NE(guide.find(EpgLine(kEpgTagChannel, "4101 Canale Brezza")), std::string::npos);
+    EXPECT_NE(guide.find(EpgLine(kEpgTagChannel, "4106 Sport Falco")), std::string::npos);
     // The plug-in's console lines were kept off the screen and shown after it.
     EXPECT_TRUE(term_.waitFor("HTTP/1.0 200", 2000)) << term_.last();
 }

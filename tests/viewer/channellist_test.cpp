@@ -10,6 +10,7 @@
 #include "common/textsize.h"
 #include "tests/support/boxroot.h"
 #include "tests/support/scriptedrun.h"
+#include "tests/support/guidetext.h"
 #include "viewer/channellist.h"
 
 namespace {
@@ -53,28 +54,50 @@ TEST_P(FillChannelListTest, ListsEveryChannelLineWithItsLineNumber)
     EXPECT_EQ(f.entries, c.entries);
 }
 
-const std::string kHeader = "GC 3600\nGN 7200\nGT 1700000000\n";
-const std::string kEvent = "E 1 2 3\nT t\nX 5\nS s\nL 1\ne\n";  // six lines
+const std::string kHeader = GuideText().Header(3600, 7200, 1700000000).str();
+const std::string kEvent = EpgLine(kEpgTagEvent, "1 2 3") + EpgLine(kEpgTagTitle, "t") + EpgLine(kEpgTagStart, 5) +
+                           EpgLine(kEpgTagTheme, "s") + EpgLine(kEpgTagLength, 1) +
+                           EpgEnd(kEpgTagEventEnd);  // six lines
+
+// A C line with the rest as it stands.
+std::string Channel(const std::string& rest)
+{
+    return EpgLine(kEpgTagChannel, rest);
+}
+const std::string kChannelEnd = EpgEnd(kEpgTagChannelEnd);
 
 const FillCase kFillCases[] = {
-    {"ThreeChannelsInFileOrder", kHeader + "C 1 Uno\n" + kEvent + "c\nC 2 Due\n" + kEvent + kEvent + "c\nC 3 Tre\nc\n",
+    {"ThreeChannelsInFileOrder",
+     kHeader + Channel("1 Uno") + kEvent + kChannelEnd + Channel("2 Due") + kEvent + kEvent + kChannelEnd +
+         Channel("3 Tre") + kChannelEnd,
      {"1. Uno|4", "2. Due|12", "3. Tre|26"}},
-    {"NameWithBlanks", "C 10 Rai  Uno HD \n", {"1. Rai  Uno HD |1"}},
-    {"CrLfLineEnds", "GC 1\r\nC 7 Canale\r\nc\r\nC 8 Altro\r\n", {"1. Canale|2", "2. Altro|4"}},
-    {"OtherLinesOnlyCount", "c 1 not\nX 2 no\n\nD C 3 no\nC 4 Yes\n", {"1. Yes|5"}},
-    {"LastLineWithoutLineFeed", "C 1 A\nC 2 B", {"1. A|1", "2. B|2"}},
+    {"NameWithBlanks", Channel("10 Rai  Uno HD "), {"1. Rai  Uno HD |1"}},
+    {"CrLfLineEnds",
+     std::string(kEpgCurrentOffset) + "1\r\n" + kEpgTagChannel + " 7 Canale\r\n" + kEpgTagChannelEnd + "\r\n" +
+         kEpgTagChannel + " 8 Altro\r\n",
+     {"1. Canale|2", "2. Altro|4"}},
+    {"OtherLinesOnlyCount",
+     EpgLine(kEpgTagChannelEnd, "1 not") + EpgLine(kEpgTagStart, "2 no") + "\n" +
+         EpgLine(kEpgTagSummary, std::string(1, kEpgTagChannel) + " 3 no") + Channel("4 Yes"),
+     {"1. Yes|5"}},
+    {"LastLineWithoutLineFeed", Channel("1 A") + kEpgTagChannel + " 2 B", {"1. A|1", "2. B|2"}},
     {"HeaderOnly", kHeader, {}},
     {"EmptyFile", "", {}},
-    {"NoBlankAfterIdentifier", "C 123\nC\nC 5 Five\n", {"1. |1", "2. |2", "3. Five|3"}},
-    {"FormatCharactersShownAsTheyStand", "C 1 %s%n%d\n", {"1. %s%n%d|1"}},
-    {"BinaryBytesInName", "C 1 Caf\xe8\x01\n", {"1. Caf\xe8\x01|1"}},
-    // 1201 bytes: two reads, counted as two lines.
-    {"LongLineCountsTwice", "D " + std::string(1200, 'x') + "\nC 1 After\n", {"1. After|3"}},
+    {"NoBlankAfterIdentifier", Channel("123") + EpgEnd(kEpgTagChannel) + Channel("5 Five"),
+     {"1. |1", "2. |2", "3. Five|3"}},
+    {"FormatCharactersShownAsTheyStand", Channel("1 %s%n%d"), {"1. %s%n%d|1"}},
+    {"BinaryBytesInName", Channel("1 Caf\xe8\x01"), {"1. Caf\xe8\x01|1"}},
+    // Two reads, counted as two lines.
+    {"LongLineCountsTwice", EpgLine(kEpgTagSummary, std::string(kEpgLongLine, 'x')) + Channel("1 After"),
+     {"1. After|3"}},
     // The second read of a long line is a line of its own, by its first byte.
-    {"SecondReadOfLongLineIsDispatched", "D " + std::string(997, 'x') + "C 9 Piece\nC 1 Next\n",
+    {"SecondReadOfLongLineIsDispatched",
+     std::string(1, kEpgTagSummary) + ' ' + std::string(kEpgReadValue, 'x') + EpgLine(kEpgTagChannel, "9 Piece") +
+         EpgLine(kEpgTagChannel, "1 Next"),
      {"1. Piece|2", "2. Next|3"}},
     // A read that ends exactly at the line feed: no empty extra line.
-    {"LineOf999Bytes", "D " + std::string(996, 'y') + "\nC 1 Z\n", {"1. Z|2"}},
+    {"LineOfAWholeRead", EpgLine(kEpgTagSummary, std::string(kEpgReadValue - 1, 'y')) + EpgLine(kEpgTagChannel, "1 Z"),
+     {"1. Z|2"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(ChannelList, FillChannelListTest, testing::ValuesIn(kFillCases),
@@ -91,7 +114,7 @@ TEST(ChannelListTest, MissingFileGivesOneEntry)
 TEST(ChannelListTest, LongNamesAreCut)
 {
     TempBoxRoot box;
-    const std::string content = "C 1 " + std::string(995, 'n') + "\n";
+    const std::string content = Channel("1 " + std::string(995, 'n'));
     const Filled f = Fill(box, &content);
     ASSERT_EQ(f.entries.size(), 1u);
     // "1. " and the name's 995 bytes fit one read; the text is cut to 999.
@@ -204,7 +227,7 @@ TEST(ChannelListTest, RawKeysShowTheirCodeAndAreNotPassedOn)
         TempBoxRoot box;
         ScriptedRun run(std::string(c.key) + " ok exit");
         int result = 0;
-        RunList(run, box, "C 1 Uno\n", &result);
+        RunList(run, box, Channel("1 Uno"), &result);
         const auto boxes = run.boxes();
         ASSERT_EQ(boxes.size(), 1u) << c.key;
         EXPECT_EQ(boxes[0].text, c.text);
@@ -233,7 +256,7 @@ TEST(ChannelListTest, ButtonsOpenTheirWindows)
     for (const auto& c : cases) {
         ScriptedRun run(c.keys);
         int result = 0;
-        RunList(run, box, "C 1 Uno\n", &result);
+        RunList(run, box, Channel("1 Uno"), &result);
         EXPECT_NE(result, 0) << c.keys;
         EXPECT_EQ(run.automaticExits(), 0) << c.keys;
         std::string seen;
@@ -261,8 +284,21 @@ TEST(ChannelListTest, OkOnEmptyListDoesNothing)
 TEST(ChannelListTest, OkOpensTheListingOfTheChannel)
 {
     TempBoxRoot box;
-    const std::string epg = kHeader + "C 1 Uno\n" + "E 1 1 60\nT Primo\nX 1709582400\nS s\nL 1\ne\nc\n" +
-                            "C 2 Due %s\n" + "E 2 1 60\nT Secondo\nX 1709582400\nS s\nL 1\ne\nc\n";
+    EpgEventOut first;
+    first.sequence = 1;
+    first.start = 1;
+    first.duration = 60;
+    first.localStart = 1709582400;
+    first.title = "Primo";
+    first.theme = "s";
+    EpgEventOut second = first;
+    second.sequence = 2;
+    second.title = "Secondo";
+    GuideText guide;
+    guide.Header(3600, 7200, 1700000000);
+    guide.Channel("1", "Uno").Event(first);
+    guide.Channel("2", "Due %s").Event(second);
+    const std::string epg = guide.str();
     ScriptedRun run("down ok ok exit exit");
     RunList(run, box, epg);
     const auto windows = run.windowsShown();

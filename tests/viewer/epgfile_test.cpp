@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/boxroot.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
@@ -70,14 +71,15 @@ TEST(EpgLineReader, TakesThePiecesFgetsTakes)
     };
     const Case cases[] = {
         {"empty", ""},
-        {"no final line feed", "GC 1\nC 1 Uno"},
+        {"no final line feed", std::string(kEpgCurrentOffset) + "1\n" + kEpgTagChannel + " 1 Uno"},
         {"only line feeds", "\n\n\n"},
-        {"998 bytes and a line feed", std::string(998, 'd') + "\nX 5\n"},
-        {"999 bytes and a line feed", std::string(999, 'd') + "\nX 5\n"},
-        {"1000 bytes and a line feed", std::string(1000, 'd') + "\nX 5\n"},
-        {"a 2500-byte line without an end", std::string(2500, 'D')},
-        {"zero bytes", std::string("T ab\0cd\nS x\n\0\n", 14)},
-        {"carriage returns", "T a\r\nS b\r\n\r\n"},
+        {"a read less one byte and a line feed", std::string(kEpgLineSize - 2, 'd') + "\n" + EpgLine(kEpgTagStart, 5)},
+        {"a whole read and a line feed", std::string(kEpgLineSize - 1, 'd') + "\n" + EpgLine(kEpgTagStart, 5)},
+        {"a read and one byte and a line feed", std::string(kEpgLineSize, 'd') + "\n" + EpgLine(kEpgTagStart, 5)},
+        {"a 2500-byte line without an end", std::string(2500, 'z')},
+        {"zero bytes",
+         EpgLine(kEpgTagTitle, std::string("ab\0cd", 5)) + EpgLine(kEpgTagTheme, "x") + std::string("\0\n", 2)},
+        {"carriage returns", WithCrLf(EpgLine(kEpgTagTitle, "a") + EpgLine(kEpgTagTheme, "b") + "\n")},
         {"many lines", ManyLines()},
     };
     TempBoxRoot root;

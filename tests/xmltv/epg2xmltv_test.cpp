@@ -8,6 +8,7 @@
 #include "tests/support/process.h"
 #include "tests/support/xmltvcheck.h"
 #include "tests/xmltv/xmltv_support.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
@@ -127,23 +128,27 @@ TEST(Epg2Xmltv, ReplayTimesAroundTheChangeOfOffset)
     REQUIRE_XML_TOOLS();
     TempDir dir;
     struct Case {
-        const char* header;  // GC, GN, GT
-        const char* replay;  // the R line's date and time
-        const char* start;   // the programme's start
+        int current, next, change;  // the header
+        const char* replay;         // the R line's date and time
+        const char* start;          // the programme's start
     } cases[] = {
         // Autumn, +2 h to +1 h at 2024-10-27 01:00 UTC.
-        {"GC 7200\nGN 3600\nGT 1729990800\n", "27/10/2024 01:30", "20241027013000 +0200"},
-        {"GC 7200\nGN 3600\nGT 1729990800\n", "27/10/2024 02:30", "20241027023000 +0200"},
-        {"GC 7200\nGN 3600\nGT 1729990800\n", "27/10/2024 03:30", "20241027033000 +0100"},
+        {7200, 3600, 1729990800, "27/10/2024 01:30", "20241027013000 +0200"},
+        {7200, 3600, 1729990800, "27/10/2024 02:30", "20241027023000 +0200"},
+        {7200, 3600, 1729990800, "27/10/2024 03:30", "20241027033000 +0100"},
         // Spring, +1 h to +2 h at 2024-03-31 01:00 UTC: 02:00 to 03:00 is skipped.
-        {"GC 3600\nGN 7200\nGT 1711846800\n", "31/03/2024 01:30", "20240331013000 +0100"},
-        {"GC 3600\nGN 7200\nGT 1711846800\n", "31/03/2024 02:30", "20240331033000 +0200"},
-        {"GC 3600\nGN 7200\nGT 1711846800\n", "31/03/2024 03:30", "20240331033000 +0200"},
+        {3600, 7200, 1711846800, "31/03/2024 01:30", "20240331013000 +0100"},
+        {3600, 7200, 1711846800, "31/03/2024 02:30", "20240331033000 +0200"},
+        {3600, 7200, 1711846800, "31/03/2024 03:30", "20240331033000 +0200"},
     };
     for (const Case& c : cases) {
         std::string in = dir / "replay.dat";
-        WriteAll(in, std::string(c.header) + "C 4101 Uno\nE 0 1700000000 1800\nT Film\nX 1700000000\nS \nL 30\n"
-                                             "D Testo.\nR Uno " + c.replay + "\ne\nc\n");
+        // The R line as spelt here: the reader's parse of it is the test.
+        WriteAll(in, GuideText().Header(c.current, c.next, c.change).str() + EpgLine(kEpgTagChannel, "4101 Uno") +
+                         EpgLine(kEpgTagEvent, "0 1700000000 1800") + EpgLine(kEpgTagTitle, "Film") +
+                         EpgLine(kEpgTagStart, 1700000000) + EpgLine(kEpgTagTheme, "") + EpgLine(kEpgTagLength, 30) +
+                         EpgLine(kEpgTagSummary, "Testo.") + EpgLine(kEpgTagReplay, std::string("Uno ") + c.replay) +
+                         EpgEnd(kEpgTagEventEnd) + EpgEnd(kEpgTagChannelEnd));
         std::string out = dir / "replay.xml";
         TzScope zone("UTC");
         ProcessResult r = Convert({"-o", out, in});
@@ -162,18 +167,28 @@ TEST(Epg2Xmltv, ReplaysNeverOverlapTheirChannelsProgrammes)
     TempDir dir;
     // 2024-01-15, +1 h all day: Uno airs 20:00-21:00 and 21:00-22:00.
     std::string in = dir / "overlap.dat";
-    WriteAll(in, "GC 3600\nGN 3600\nGT 0\n"
-                 "C 4101 Uno\n"
-                 "E 0 1705345200 3600\nT Primo\nX 1705348800\nS \nL 60\ne\n"
-                 "E 1 1705348800 3600\nT Secondo\nX 1705352400\nS \nL 60\ne\nc\n"
-                 "C 4102 Due\n"
-                 "E 2 1705320000 1800\nT Replicato\nX 1705321800\nS \nL 30\nD Testo.\n"
-                 "R Uno 15/01/2024 20:30\n"
-                 "R Uno 15/01/2024 21:00 - ST\n"
-                 "R Uno 15/01/2024 22:00\n"
-                 "R Uno 15/01/2024 22:15\n"
-                 "R Due 15/01/2024 21:45 - Ultima replica\n"
-                 "e\nc\n");
+    EpgReplayOut replays[5];
+    const int times[5][2] = {{20, 30}, {21, 0}, {22, 0}, {22, 15}, {21, 45}};
+    for (int i = 0; i < 5; ++i) {
+        replays[i].channel = i < 4 ? "Uno" : "Due";
+        replays[i].day = 15;
+        replays[i].month = 1;
+        replays[i].year = 2024;
+        replays[i].hour = times[i][0];
+        replays[i].minute = times[i][1];
+    }
+    replays[1].subtitles = true;
+    replays[4].lastReplay = true;
+    EpgEventOut replayed = EventOut(2, 1705320000, 1800, 1705321800, "Replicato", "", "Testo.");
+    replayed.replays = replays;
+    replayed.replayCount = 5;
+    GuideText guide;
+    guide.Header(3600, 3600, 0);
+    guide.Channel("4101", "Uno")
+        .Event(EventOut(0, 1705345200, 3600, 1705348800, "Primo", ""))
+        .Event(EventOut(1, 1705348800, 3600, 1705352400, "Secondo", ""));
+    guide.Channel("4102", "Due").Event(replayed);
+    WriteAll(in, guide.str());
     std::string out = dir / "overlap.xml";
     TzScope zone("UTC");
     ProcessResult r = Convert({"-o", out, in});
@@ -273,7 +288,7 @@ TEST(Epg2Xmltv, CharsetOptionChangesTheDecoding)
 TEST(Epg2Xmltv, FailuresExitNonZeroWithOneLine)
 {
     TempDir dir;
-    WriteAll(dir / "bad.dat", "GC 0\nGN 0\nGT 0\nE 0 1 2\n");
+    WriteAll(dir / "bad.dat", GuideText().Header(0, 0, 0).str() + EpgLine(kEpgTagEvent, "0 1 2"));
     struct Case {
         std::vector<std::string> args;
         int status;

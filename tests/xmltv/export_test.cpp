@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/xmltv/xmltv_support.h"
+#include "tests/support/guidetext.h"
 #include "tools/epg2xmltv/charset.h"
 #include "epgfile/epgdata.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
@@ -15,7 +16,9 @@ using namespace xmltv;
 
 namespace {
 
-const std::string kHeader = "GC 7200\nGN 3600\nGT 1729990800\n";
+const std::string kHeader = GuideText().Header(7200, 3600, 1729990800).str();
+const std::string kChannelA = EpgLine(kEpgTagChannel, "1 A");
+const std::string kEvent100 = EpgLine(kEpgTagEvent, "0 100 60");
 
 bool Read(const std::string& text, EpgData* data, std::string* error)
 {
@@ -57,7 +60,8 @@ TEST(EpgDataReader, TakesTheFixtureApart)
 TEST(EpgDataReader, ReadsCrLfLinesAndLongSummariesWhole)
 {
     std::string summary(2500, 'x');
-    std::string text = kHeader + "C 7 Uno Due\nE 0 100 60\nT t\nD " + summary + "\ne\nc\n";
+    std::string text = kHeader + EpgLine(kEpgTagChannel, "7 Uno Due") + kEvent100 + EpgLine(kEpgTagTitle, "t") +
+                       EpgLine(kEpgTagSummary, summary) + EpgEnd(kEpgTagEventEnd) + EpgEnd(kEpgTagChannelEnd);
     std::string crlf;
     for (char c : text)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -80,18 +84,27 @@ TEST(EpgDataReader, ReportsDamagedFilesWithTheLine)
     } cases[] = {
         {"empty file", "", "empty file: no guide"},
         {"not an EPG file", "hello\n", "line 1: not an EPG data file"},
-        {"header out of order", "GN 1\nGC 2\nGT 3\n", "line 1: the header"},
-        {"header number", "GC 7200x\nGN 0\nGT 0\n", "line 1: bad number"},
-        {"guide before header", "GC 0\nC 1 A\n", "line 2: no GC, GN and GT"},
-        {"event outside a block", kHeader + "E 0 1 2\n", "line 4: event outside"},
-        {"bad start", kHeader + "C 1 A\nE 0 12a 60\n", "line 5: bad event line"},
-        {"duration too large", kHeader + "C 1 A\nE 0 100 65536\n", "line 5: bad event line"},
-        {"start beyond 32 bits", kHeader + "C 1 A\nE 0 2147483648 60\n", "line 5: bad event line"},
-        {"title outside an event", kHeader + "C 1 A\nT x\n", "line 5: event line outside"},
-        {"bad replay", kHeader + "C 1 A\nE 0 100 60\nR A 32/01/2024 10:00\n", "line 6: bad replay"},
-        {"unclosed event", kHeader + "C 1 A\nE 0 100 60\nT x\n", "line 5: the file ends inside the event opened here"},
-        {"no closing c", kHeader + "C 1 A\nE 0 100 60\ne\n", "line 4: the file ends inside the channel opened here"},
-        {"channel inside an event", kHeader + "C 1 A\nE 0 100 60\nC 2 B\n", "line 6: channel opened"},
+        {"header out of order",
+         std::string(kEpgNextOffset) + "1\n" + kEpgCurrentOffset + "2\n" + kEpgTimeOfChange + "3\n",
+         "line 1: the header"},
+        {"header number",
+         std::string(kEpgCurrentOffset) + "7200x\n" + kEpgNextOffset + "0\n" + kEpgTimeOfChange + "0\n",
+         "line 1: bad number"},
+        {"guide before header", std::string(kEpgCurrentOffset) + "0\n" + kChannelA, "line 2: no GC, GN and GT"},
+        {"event outside a block", kHeader + EpgLine(kEpgTagEvent, "0 1 2"), "line 4: event outside"},
+        {"bad start", kHeader + kChannelA + EpgLine(kEpgTagEvent, "0 12a 60"), "line 5: bad event line"},
+        {"duration too large", kHeader + kChannelA + EpgLine(kEpgTagEvent, "0 100 65536"), "line 5: bad event line"},
+        {"start beyond 32 bits", kHeader + kChannelA + EpgLine(kEpgTagEvent, "0 2147483648 60"),
+         "line 5: bad event line"},
+        {"title outside an event", kHeader + kChannelA + EpgLine(kEpgTagTitle, "x"), "line 5: event line outside"},
+        {"bad replay", kHeader + kChannelA + kEvent100 + EpgLine(kEpgTagReplay, "A 32/01/2024 10:00"),
+         "line 6: bad replay"},
+        {"unclosed event", kHeader + kChannelA + kEvent100 + EpgLine(kEpgTagTitle, "x"),
+         "line 5: the file ends inside the event opened here"},
+        {"no closing c", kHeader + kChannelA + kEvent100 + EpgEnd(kEpgTagEventEnd),
+         "line 4: the file ends inside the channel opened here"},
+        {"channel inside an event", kHeader + kChannelA + kEvent100 + EpgLine(kEpgTagChannel, "2 B"),
+         "line 6: channel opened"},
     };
     for (const Case& c : cases) {
         EpgData d;
@@ -105,7 +118,7 @@ TEST(EpgDataReader, AcceptsNegativeOffsetsAndAHeaderOnlyFile)
 {
     EpgData d;
     std::string error;
-    ASSERT_TRUE(Read("GC -12600\nGN -9000\nGT 5\n", &d, &error)) << error;
+    ASSERT_TRUE(Read(GuideText().Header(-12600, -9000, 5).str(), &d, &error)) << error;
     EXPECT_EQ(d.offsets.current, -12600);
     EXPECT_EQ(d.offsets.next, -9000);
     EXPECT_TRUE(d.channels.empty());

@@ -17,6 +17,7 @@
 #include "tests/support/harness.h"
 #include "tests/support/xmltvcheck.h"
 #include "tests/xmltv/xmltv_support.h"
+#include "tests/support/guidetext.h"
 #include "tools/streamgen/describe.h"
 #include "tools/streamgen/guide.h"
 #include "tools/streamgen/sampleguides.h"
@@ -80,7 +81,7 @@ TEST_F(GrabTest, WritesThePluginsFileByteForByte)
         for (const BoxSeen& box : run.boxes())
             ADD_FAILURE() << c.what << ": the plug-in's capture showed \"" << box.text << "\"";
         std::string plugin = root.read("/hdd/epg.dat");
-        ASSERT_NE(plugin.find("\nC 4101 "), std::string::npos) << c.what;
+        ASSERT_NE(plugin.find("\n" + EpgLine(kEpgTagChannel, "4101 ").substr(0, 7)), std::string::npos) << c.what;
 
         std::string out = dir / "epg.dat";
         std::vector<std::string> args = {"--device", root.path(kBoxDevice), "--output", out};
@@ -188,7 +189,7 @@ TEST_F(GrabTest, FailuresAndPartialCaptures)
             EXPECT_EQ(r.err.find("(see --help)\n"), r.err.size() - 13) << "one line: " << r.err;
         }
         if (c.written) {
-            EXPECT_NE(ReadAll(out).find("\nT Titolo"), std::string::npos) << c.what;
+            EXPECT_NE(ReadAll(out).find(std::string("\n") + kEpgTagTitle + " Titolo"), std::string::npos) << c.what;
         }
     }
 }
@@ -297,7 +298,7 @@ TEST_F(GrabTest, ARecordingOfAnyAgeGivesTheFileOfItsDay)
         ASSERT_EQ(given.status, 0) << given.err;
         EXPECT_EQ(given.err.find("udovor-grab: clock:"), std::string::npos) << given.err;
         std::string file = ReadAll(dir / "own.dat");
-        EXPECT_NE(file.find("\nE "), std::string::npos);
+        EXPECT_NE(file.find(std::string("\n") + kEpgTagEvent + ' '), std::string::npos);
         EXPECT_TRUE(file == ReadAll(dir / "given.dat")) << "the capture depends on the recording's age";
     }
 }
@@ -367,8 +368,8 @@ TEST_F(GrabTest, NothingCapturedKeepsTheEarlierFile)
     EXPECT_EQ(first.status, 5) << first.err;
     EXPECT_NE(first.err.find("udovor-grab: warning: nothing captured"), std::string::npos) << first.err;
     std::string header = ReadAll(out);
-    EXPECT_EQ(header.find("\nC "), std::string::npos);
-    EXPECT_EQ(header.substr(0, 3), "GC ");
+    EXPECT_EQ(header.find(std::string("\n") + kEpgTagChannel + ' '), std::string::npos);
+    EXPECT_EQ(header.substr(0, 3), kEpgCurrentOffset);
 
     WriteAll(out, "the earlier guide\n");
     WriteAll(dir / "out.xml", "the earlier XMLTV\n");
@@ -393,7 +394,7 @@ TEST_F(GrabTest, NothingCapturedKeepsTheEarlierFile)
 
 TEST_F(GrabTest, AFileThatIsNoStreamIsOneLine)
 {
-    WriteAll(dir / "guide.txt", "GC 0\nnot a stream\n");
+    WriteAll(dir / "guide.txt", std::string(kEpgCurrentOffset) + "0\nnot a stream\n");
     ProcessResult r = Grab({"--device", dir / "guide.txt", "-o", dir / "out.dat"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "udovor-grab: error: Not a transport stream: " + dir / "guide.txt" + "\n");

@@ -10,11 +10,19 @@
 
 #include "tests/support/process.h"
 #include "tests/xmltv/xmltv_support.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
-const char kHeader[] = "GC 7200\nGN 7200\nGT 0\n";
-const char kEvent[] = "E 0 1715882400 1800\nT Title\nX 1715889600\nS Theme\nL 30\n";
+// An event's lines up to its end line, which the cases below may leave out.
+std::string EventWithoutEnd()
+{
+    const std::string whole =
+        GuideText().Channel("0", "").Event(EventOut(0, 1715882400, 1800, 1715889600, "Title", "Theme")).str();
+    const std::string begin = EpgLine(kEpgTagChannel, "0 ");
+    const std::string end = EpgEnd(kEpgTagEventEnd) + EpgEnd(kEpgTagChannelEnd);
+    return whole.substr(begin.size(), whole.size() - begin.size() - end.size());
+}
 
 bool FileExists(const std::string& path)
 {
@@ -30,13 +38,16 @@ TEST(Epg2XmltvCutShort, FailsWithOneLineNamingWhereTheGuideStops)
         std::string bytes;
         const char* error;  // after "epg2xmltv: FILE: "
     };
-    const std::string header = kHeader, event = kEvent;
+    const std::string header = GuideText().Header(7200, 7200, 0).str(), event = EventWithoutEnd();
+    const std::string e = EpgEnd(kEpgTagEventEnd), c = EpgEnd(kEpgTagChannelEnd);
+    const std::string uno = EpgLine(kEpgTagChannel, "1 Uno"), due = EpgLine(kEpgTagChannel, "2 Due");
     const Case cases[] = {
         {"empty file", "", "empty file: no guide"},
-        {"only part of the header", "GC 7200\n", "line 1: not an EPG data file: no GC, GN and GT header"},
-        {"no closing c", header + "C 1 Uno\n" + event + "e\n" + "C 2 Due\n" + event + "e\n",
+        {"only part of the header", header.substr(0, header.find('\n') + 1),
+         "line 1: not an EPG data file: no GC, GN and GT header"},
+        {"no closing c", header + uno + event + e + due + event + e,
          "line 11: the file ends inside the channel opened here (no c line): the guide is cut short"},
-        {"an event cut short", header + "C 1 Uno\n" + event + "e\n" + event + "D half a summ",
+        {"an event cut short", header + uno + event + e + event + kEpgTagSummary + " half a summ",
          "line 11: the file ends inside the event opened here: the guide is cut short"},
     };
     TempDir dir;
@@ -52,7 +63,7 @@ TEST(Epg2XmltvCutShort, FailsWithOneLineNamingWhereTheGuideStops)
     }
 
     // Whole, the same guides convert.
-    WriteAll(dir / "whole.dat", header + "C 1 Uno\n" + event + "e\nc\n");
+    WriteAll(dir / "whole.dat", header + uno + event + e + c);
     EXPECT_EQ(runProcess({EPG2XMLTV_PATH, "--output", dir / "whole.xml", dir / "whole.dat"}).status, 0);
     WriteAll(dir / "header.dat", header);
     EXPECT_EQ(runProcess({EPG2XMLTV_PATH, "--output", dir / "header.xml", dir / "header.dat"}).status, 0);

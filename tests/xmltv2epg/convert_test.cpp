@@ -8,6 +8,7 @@
 
 #include "epgfile/epgfile.h"
 #include "tests/xmltv2epg/import_support.h"
+#include "tests/support/guidetext.h"
 
 namespace {
 
@@ -383,14 +384,15 @@ TEST_F(ImportTest, FailuresKeepTheEarlierFile)
 {
     const std::string good = XmltvDoc(kOneChannel + XmltvProgramme("a", "20241026200000 +0200",
                                                                    "20241026210000 +0200", "Sera"));
-    const std::string earlier = "GC 0\nGN 0\nGT 0\nC 1 Earlier\nE 0 1 2\nT x\nX 1\nS \nL 0\ne\nc\n";
+    const std::string earlier =
+        GuideText().Header(0, 0, 0).Channel("1", "Earlier").Event(EventOut(0, 1, 2, 1, "x", "")).str();
     struct Case {
         const char* what;
         std::string xml;
         const char* message;
     } cases[] = {
         {"cut off", good.substr(0, good.size() / 2 + 7), "line "},
-        {"not XML", "GC 0\nGN 0\n", "line 1"},
+        {"not XML", GuideText().Header(0, 0, 0).str(), "line 1"},
         {"not XMLTV", "<?xml version=\"1.0\"?><html><body/></html>", "not an XMLTV document"},
         {"every programme ended",
          XmltvDoc(kOneChannel + XmltvProgramme("a", "20241020200000 +0200", "20241020210000 +0200", "Vecchio")),

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include "common/diagnostics.h"
-
 Console::Console(FILE* out) : out_(out), tty_(isatty(fileno(out)) == 1) {}
 
 void Console::EndCount()
@@ -65,41 +63,4 @@ std::string OneLine(const char* text)
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
-}
-
-// The capture's diagnostics in a program without a screen: a console line
-// for each, nothing modal.
-void Log(const char* text)
-{
-    GrabConsole().Line(OneLine(text));
-}
-
-void Log(const char* text, int number)
-{
-    GrabConsole().Line(OneLine(text) + " " + std::to_string(number));
-}
-
-void Log(const char* text, const char* text2)
-{
-    GrabConsole().Line(OneLine(text) + " " + OneLine(text2));
-}
-
-void Log(const char* text, const char* text2, const char* text3)
-{
-    GrabConsole().Line(OneLine(text) + " " + OneLine(text2) + " " + OneLine(text3));
-}
-
-void myerror(const char* text)
-{
-    GrabConsole().Line("error: " + OneLine(text));
-}
-
-void myerror(const char* text, int number)
-{
-    GrabConsole().Line("error: " + OneLine(text) + " " + std::to_string(number));
-}
-
-void myerror(const char* text, const char* text2)
-{
-    GrabConsole().Line("error: " + OneLine(text) + " " + OneLine(text2));
 }

@@ -1,6 +1,6 @@
 // What the grabber tells on standard error: one line per stage, running
 // counts (rewritten in place on a terminal, every kCountStep otherwise) and
-// one line per error. The capture's Log and myerror end up here too.
+// one line per error. The capture's reporter writes here too.
 #ifndef UDOVOR_GRAB_CONSOLE_H
 #define UDOVOR_GRAB_CONSOLE_H
 
@@ -28,8 +28,7 @@ private:
     int printed_ = -1;       // the count last printed as a line of its own
 };
 
-// The console that Log and myerror of the capture write to (standard error
-// until a grab sets its own).
+// The grabber's console, on standard error.
 Console& GrabConsole();
 
 // A broadcast or system text as one line: line feeds become blanks,

@@ -20,12 +20,36 @@
 #include "tools/epg2xmltv/charset.h"
 #include "tools/epg2xmltv/xmltvwriter.h"
 
-void GrabCapture::EndStep()
+namespace {
+
+std::string Joined(const ReportText& t)
 {
-    if (!counting_)
+    std::string s = OneLine(t.text);
+    if (t.hasNumber)
+        s += " " + std::to_string(t.number);
+    else if (t.detail)
+        s += " " + OneLine(t.detail);
+    return s;
+}
+
+}  // namespace
+
+void GrabReporter::ShowError(const ReportText& t)
+{
+    console_.Line("error: " + Joined(t));
+}
+
+void GrabReporter::ShowLog(const ReportText& t)
+{
+    console_.Line(Joined(t));
+}
+
+void GrabReporter::EndStep()
+{
+    if (!counting_ || !data_)
         return;
     counting_ = false;
-    const CaptureData& cap = capture();
+    const CaptureData& cap = *data_;
     if (step_ == CaptureStep::kTitles)
         console_.Total("titles", cap.titleCount());
     else if (step_ == CaptureStep::kChannelNames)
@@ -34,7 +58,7 @@ void GrabCapture::EndStep()
         console_.Total("summaries", cap.summaryCount);
 }
 
-void GrabCapture::StepStarted(CaptureStep step)
+void GrabReporter::StepStarted(CaptureStep step)
 {
     EndStep();
     step_ = step;
@@ -56,13 +80,16 @@ void GrabCapture::StepStarted(CaptureStep step)
     case CaptureStep::kSummaries:
         console_.Line("reading summaries...");
         break;
+    case CaptureStep::kServices:  // the event tables' source: not run by the grabber yet
+    case CaptureStep::kEvents:
+        break;
     case CaptureStep::kSaving:
         console_.Line("writing the guide...");
         break;
     }
 }
 
-bool GrabCapture::StepWanted(CaptureStep step)
+bool GrabReporter::StepWanted(CaptureStep step)
 {
     if (step == CaptureStep::kThemes)
         return !options_.noThemes;
@@ -71,7 +98,7 @@ bool GrabCapture::StepWanted(CaptureStep step)
     return true;
 }
 
-void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
+void GrabReporter::StepFailed(CaptureStep step, bool sectionsLost)
 {
     switch (step) {
     case CaptureStep::kTimeOffset:
@@ -96,6 +123,9 @@ void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
                             "writing what was captured"
                           : "warning: summaries incomplete, writing what was captured");
         break;
+    case CaptureStep::kServices:
+    case CaptureStep::kEvents:
+        break;
     case CaptureStep::kSaving:
         if (!kept_)
             console_.Line("error: cannot save the guide to " + target_);
@@ -103,35 +133,33 @@ void GrabCapture::StepFailed(CaptureStep step, bool sectionsLost)
     }
 }
 
-void GrabCapture::ClockCorrected(int seconds)
+void GrabReporter::ClockCorrected(int seconds)
 {
     console_.Line("clock correction: " + std::to_string(seconds) + " s");
 }
 
-void GrabCapture::TurnReread(CaptureStep step, int reread)
+void GrabReporter::TurnReread(CaptureStep step, int reread)
 {
     console_.Line(std::string("sections lost: reading the ") +
                   (step == CaptureStep::kTitles ? "titles" : "summaries") + " again (" + std::to_string(reread) +
                   " of " + std::to_string(kMaxTurnRereads) + ")");
 }
 
-void GrabCapture::TitleCounted(int count)
+void GrabReporter::Progress(CaptureStep step, const CaptureProgress& found)
 {
-    console_.Count("titles", count);
+    if (step == CaptureStep::kTitles && found.events >= 0)
+        console_.Count("titles", found.events);
+    else if (step == CaptureStep::kSummaries && found.summaries >= 0)
+        console_.Count("summaries", found.summaries);
 }
 
-void GrabCapture::SummaryCounted(int count)
-{
-    console_.Count("summaries", count);
-}
-
-void GrabCapture::NothingCaptured()
+void GrabReporter::NothingCaptured()
 {
     kept_ = true;
     console_.Line("error: nothing captured (no event): " + target_ + " kept as it was");
 }
 
-void GrabCapture::ChannelWriting(int slot)
+void GrabReporter::ChannelWriting(int slot)
 {
     // The writer's pass over each channel slot is a running count.
     console_.Count("channel", slot + 1);
@@ -191,10 +219,10 @@ bool Exists(const std::string& path)
 
 // The UTC of a recording's first TOT, which is when it was recorded; false
 // when it has none.
-bool RecordingTime(const std::string& path, long long* utc)
+bool RecordingTime(const std::string& path, CaptureReporter& reporter, long long* utc)
 {
     uint8_t section[kMaxSectionSize];
-    const int n = ReadTotSection(path.c_str(), section, OnFilterFailure::kGiveUp).length;
+    const int n = ReadTotSection(path.c_str(), section, OnFilterFailure::kGiveUp, reporter).length;
     TotInfo tot;
     if (n <= 0)
         return false;
@@ -241,11 +269,13 @@ int RunGrab(const GrabOptions& o, Console& console)
         }
     }
 
+    GrabReporter reporter(console, o);
+
     // A device that cannot be opened at all is told with the system's reason
     // before the capture's own texts; a recording that is no transport
     // stream has said so itself.
     errno = 0;
-    int probe = DemuxOpen(o.device.c_str());
+    int probe = DemuxOpen(o.device.c_str(), reporter);
     if (probe < 0) {
         int err = errno;
         if (!(IsRegularFile(o.device) && access(o.device.c_str(), R_OK) == 0))
@@ -259,7 +289,7 @@ int RunGrab(const GrabOptions& o, Console& console)
     // gives the file it gave on its day; a device goes by the machine's
     // clock, as the box goes by its own.
     long long recorded = 0;
-    if (o.clock < 0 && IsRegularFile(o.device) && RecordingTime(o.device, &recorded)) {
+    if (o.clock < 0 && IsRegularFile(o.device) && RecordingTime(o.device, reporter, &recorded)) {
         udovor_sim_setup(nullptr, 0, recorded);
         console.Line("clock: the recording's own time, " + UtcText(recorded) + " (its first TOT)");
     }
@@ -276,30 +306,32 @@ int RunGrab(const GrabOptions& o, Console& console)
     if (!o.xmltv.empty() && o.xmltv != "-")
         Leave(2, SafeSaveTempName(o.xmltv));
 
-    GrabCapture cap(console, o, epg);
+    reporter.SetTarget(epg);
+    EpgCapture cap(reporter);
+    reporter.Follow(cap.capture());
     cap.SetDevicePath(o.device.c_str());
     cap.SetMaxClockCorrection(kMaxGrabClockCorrection);
-    CaptureEnd end = cap.Run(epg.c_str());
-    cap.EndStep();
+    CaptureResult end = cap.Run(epg.c_str());
+    reporter.EndStep();
 
     switch (end) {
-    case CaptureEnd::kDone:
-    case CaptureEnd::kPartial:
+    case CaptureResult::kDone:
+    case CaptureResult::kPartial:
         break;
-    case CaptureEnd::kNothingCaptured:
-        if (cap.kept())
+    case CaptureResult::kNothingCaptured:
+        if (reporter.kept())
             return kGrabNothingCaptured;  // the hook said so
         break;
-    case CaptureEnd::kClockRefused:
+    case CaptureResult::kClockRefused:
         console.Line("error: a clock correction of " + std::to_string(cap.clockCorrection()) +
                      " s is beyond 12 hours: set the machine's clock or give --clock; nothing written");
         return kGrabFailed;
-    case CaptureEnd::kSectionsLost:
+    case CaptureResult::kSectionsLost:
         return kGrabSectionsLost;
-    case CaptureEnd::kFailed:
+    case CaptureResult::kFailed:
         return kGrabFailed;
     }
-    bool nothing = end == CaptureEnd::kNothingCaptured;
+    bool nothing = end == CaptureResult::kNothingCaptured;
 
     if (!o.xmltv.empty()) {
         if (nothing && o.xmltv != "-" && Exists(o.xmltv)) {
@@ -323,6 +355,6 @@ int RunGrab(const GrabOptions& o, Console& console)
         console.Line("warning: nothing captured (no event): the guide written holds no programme");
         return kGrabNothingCaptured;
     }
-    console.Line(end == CaptureEnd::kPartial ? "done, with parts missing" : "done");
-    return end == CaptureEnd::kPartial ? kGrabIncomplete : kGrabDone;
+    console.Line(end == CaptureResult::kPartial ? "done, with parts missing" : "done");
+    return end == CaptureResult::kPartial ? kGrabIncomplete : kGrabDone;
 }

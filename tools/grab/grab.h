@@ -35,32 +35,36 @@ struct GrabOptions {
     long long clock = -1;  // --clock; negative: a recording's own time, a device's the machine's
 };
 
-// The capture with its status texts and counts on the console.
-class GrabCapture : public EpgCapture {
+// The capture's errors, status texts and counts as console lines.
+class GrabReporter : public CaptureReporter {
 public:
-    // target: the EPG data file the run writes.
-    GrabCapture(Console& console, const GrabOptions& options, std::string target)
-        : console_(console), options_(options), target_(std::move(target))
-    {
-    }
+    GrabReporter(Console& console, const GrabOptions& options) : console_(console), options_(options) {}
+    // The EPG data file the run writes.
+    void SetTarget(std::string target) { target_ = std::move(target); }
+    // The records whose totals end a step.
+    void Follow(const CaptureData& data) { data_ = &data; }
     // Ends the count of the step that ran last.
     void EndStep();
     // The capture held no event and the earlier file was kept.
     bool kept() const { return kept_; }
 
-protected:
     void StepStarted(CaptureStep step) override;
     bool StepWanted(CaptureStep step) override;
     void StepFailed(CaptureStep step, bool sectionsLost) override;
     void ClockCorrected(int seconds) override;
     void TurnReread(CaptureStep step, int reread) override;
-    void TitleCounted(int count) override;
-    void SummaryCounted(int count) override;
+    void Progress(CaptureStep step, const CaptureProgress& found) override;
     void ChannelWriting(int slot) override;
     void NothingCaptured() override;
 
+protected:
+    // "error: " and the text as one line; a number or second text after a blank.
+    void ShowError(const ReportText& t) override;
+    void ShowLog(const ReportText& t) override;
+
 private:
     Console& console_;
+    const CaptureData* data_ = nullptr;
     const GrabOptions& options_;
     std::string target_;
     bool kept_ = false;

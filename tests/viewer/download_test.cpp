@@ -10,6 +10,8 @@
 #include "capture/epgwriter.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/tspack.h"
+#include "tests/support/guidetext.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -23,22 +25,41 @@ std::string Padded(const std::string& title)
 // What the standard broadcast gives.
 std::string StandardFile(bool themes = true, bool summaries = true)
 {
-    std::string s = themes ? "Drama" : "";
-    std::string f;
-    f += "GC 3600\nGN 7200\nGT 1711846800\n";
-    f += "C 301 Uno\n";
-    f += "E 1 1710122400 3600\nT " + Padded("Night") + "\nX 1710126000\nS " + s + "\nL 60\ne\n";
-    f += "E 4 1710097200 3600\nT " + Padded("Film") + "\nX 1710100800\nS " + s + "\nL 60\n";
-    if (summaries)
-        f += "D A film in two lines\nR Due Canale  5/04/2024 19:30 - VM - ST\n";
-    f += "e\nc\n";
-    f += "C 302 Due Canale\n";
-    f += "E 0 1710061200 7200\nT " + Padded("Running") + "\nX 1710064800\nS " + s + "\nL 120\ne\n";
-    f += "E 1 1710068400 3600\nT " + Padded("News") + "\nX 1710072000\nS " + s + "\nL 60\n";
-    if (summaries)
-        f += "D Today's news\n";
-    f += "e\nc\n";
-    return f;
+    const char* s = themes ? "Drama" : "";
+    auto event = [s](int sequence, int start, int duration, const std::string& title) {
+        EpgEventOut e;
+        e.sequence = sequence;
+        e.start = start;
+        e.duration = duration;
+        e.localStart = start + 3600;
+        e.title = title.c_str();
+        e.theme = s;
+        return e;
+    };
+    const std::string night = Padded("Night"), film = Padded("Film"), running = Padded("Running"),
+                      news = Padded("News");
+    EpgReplayOut replay;
+    replay.channel = "Due Canale";
+    replay.day = 5;
+    replay.month = 4;
+    replay.year = 2024;
+    replay.hour = 19;
+    replay.minute = 30;
+    replay.vm = true;
+    replay.subtitles = true;
+    EpgEventOut filmEvent = event(4, 1710097200, 3600, film);
+    EpgEventOut newsEvent = event(1, 1710068400, 3600, news);
+    if (summaries) {
+        filmEvent.summary = "A film in two lines";
+        filmEvent.replays = &replay;
+        filmEvent.replayCount = 1;
+        newsEvent.summary = "Today's news";
+    }
+    GuideText guide;
+    guide.Header(3600, 7200, 1711846800);
+    guide.Channel("301", "Uno").Event(event(1, 1710122400, 3600, night)).Event(filmEvent);
+    guide.Channel("302", "Due Canale").Event(event(0, 1710061200, 7200, running)).Event(newsEvent);
+    return guide.str();
 }
 
 class Download : public CaptureTest {
@@ -390,7 +411,7 @@ TEST_F(Download, FromARecordedStream)
 TEST_F(Download, FromAFileThatIsNoStream)
 {
     SetDemuxOpenerForTests(DemuxOpener());
-    root.write("/dev/dvb/card0/demux0", "GC 0\nthis is a guide, not a stream\n");
+    root.write("/dev/dvb/card0/demux0", std::string(kEpgCurrentOffset) + "0\nthis is a guide, not a stream\n");
     ScriptedRun run;
     Go(run);
     EXPECT_EQ(BoxTexts(run), (std::vector<std::string>{"Not a transport stream: /dev/dvb/card0/demux0",
@@ -479,7 +500,23 @@ TEST_F(Download, NothingCapturedKeepsTheEarlierGuide)
             EXPECT_EQ(texts.back(), "Saving data...");  // the writer never ran
         } else {
             EXPECT_TRUE(run.boxes().empty());
-            EXPECT_EQ(root.read(kEpg), "GC 3600\nGN 7200\nGT 1711846800\n");
+            EXPECT_EQ(root.read(kEpg), GuideText().Header(3600, 7200, 1711846800).str());
         }
     }
+}
+
+TEST_F(Download, StatusTexts)
+{
+    ScriptedRun run;
+    run.run([&] {
+        EPGReader r;
+        r.statusmsg("Writing Chan:", 12);
+        EXPECT_EQ(r.statusLabel()->getText(), "Writing Chan:12");
+        r.statusmsg(nullptr);
+        EXPECT_EQ(r.statusLabel()->getText(), "");
+        r.statusmsg("%s%n");  // a text, never a format
+        EXPECT_EQ(r.statusLabel()->getText(), "%s%n");
+        r.statusmsg("%d", -5);
+        EXPECT_EQ(r.statusLabel()->getText(), "%d-5");
+    });
 }
