@@ -4,15 +4,6 @@
 
 #include "common/settings.h"
 
-EpgLineReader::EpgLineReader(FILE* f) : f_(f), block_(new char[kBlockSize]), cur_(line_)
-{
-    line_[0] = '\0';
-    // Whole blocks are read straight into block_ either way; unbuffered, the
-    // FILE allocates nothing.
-    if (f_)
-        setvbuf(f_, nullptr, _IONBF, 0);
-}
-
 bool EpgLineReader::Fill()
 {
     pos_ = 0;

@@ -52,9 +52,7 @@ const char kEpgFlagLast[] = " - Ultima replica";  // last showing
 // where it lies (data(), length()); line() copies it out only when asked.
 class EpgLineReader {
 public:
-    // f: a file nothing has been read from yet. The reader is its buffer:
-    // stdio's own is turned off.
-    explicit EpgLineReader(FILE* f);
+    explicit EpgLineReader(FILE* f) : f_(f), block_(new char[kBlockSize]), cur_(line_) { line_[0] = '\0'; }
     EpgLineReader(const EpgLineReader&) = delete;
     EpgLineReader& operator=(const EpgLineReader&) = delete;
     // Reads the next piece; false at the end of the file.

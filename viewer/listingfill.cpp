@@ -29,6 +29,10 @@ int eChannelListDetail::FillChannelEPG()
     // The file and its reader first: the old rows freed next leave their
     // memory to the new ones.
     FILE* f = BoxFopen(m_filename, "r");
+    // The reader reads whole blocks straight into its own: stdio's buffer
+    // would be allocated and never used.
+    if (f)
+        setvbuf(f, nullptr, _IONBF, 0);
     std::unique_ptr<EpgLineReader> reader(new EpgLineReader(f));
     m_list->clearList();
     ClearRecords();
