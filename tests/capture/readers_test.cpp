@@ -272,30 +272,33 @@ TEST_F(Readers, DamagedTotIsReadAgainAndNeverDecoded)
             local.AddSection(kTotPid, bad);
             local.AddSection(kTotPid, good);
             reader.reset();
-            ScriptedRun run;
-            ASSERT_EQ(Call(run, &EPGReader::GetTimeOffset), 0);
+            Reported run;
+            ASSERT_EQ(Call(run, &EpgCapture::GetTimeOffset), CaptureResult::kDone);
             EXPECT_EQ(cap().offsets.currentOffset, 3600 + correction);
             EXPECT_EQ(cap().offsets.nextOffset, 7200 + correction);
             EXPECT_EQ(cap().offsets.timeOfChange, kChange);
+            EXPECT_TRUE(run.errors.empty());
             long change = 0;
             int current = 0, next = 0;
-            run.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), kNow + 3600 + 3600); });
+            RecordingReporter transponder;
+            EXPECT_EQ(GetTransponderTime(&change, &current, &next, transponder), kNow + 3600 + 3600);
             EXPECT_EQ(current, 3600 + correction);
             EXPECT_EQ(change, kChange);
-            EXPECT_TRUE(run.boxes().empty());
+            EXPECT_TRUE(transponder.seen().errors.empty());
 
             const std::vector<std::string> lost = {"Error while reading Time Offset Table"};
             for (int n = 0; n <= kMaxLostReports; ++n)
                 local.AddSection(kTotPid, bad);
-            ScriptedRun failed;
-            EXPECT_EQ(Call(failed, &EPGReader::ParseTOT), -1);
-            EXPECT_EQ(BoxTexts(failed), lost);
+            Reported failed;
+            EXPECT_EQ(Call(failed, &EpgCapture::ParseTOT), CaptureResult::kFailed);
+            EXPECT_EQ(failed.errors, lost);
             EXPECT_EQ(cap().offsets.currentOffset, 3600 + correction);
             for (int n = 0; n <= kMaxLostReports; ++n)
                 local.AddSection(kTotPid, bad);
             change = 1;
-            failed.run([&] { EXPECT_EQ(GetTransponderTime(&change, &current, &next), -1); });
-            EXPECT_EQ(BoxTexts(failed), lost);
+            RecordingReporter again;
+            EXPECT_EQ(GetTransponderTime(&change, &current, &next, again), -1);
+            EXPECT_EQ(again.seen().errors, lost);
             EXPECT_EQ(change, 1);
         }
     }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/capture_reporter.h"
 #include "capture/demux.h"
 #include "capture/filter_buffer.h"
 #include "capture/mhw_channels.h"
@@ -99,9 +100,29 @@ const Table kTables[] = {
     {"summaries", kSummaryPid, kSummaryTableId},
 };
 
+// What the demux layer reports, on standard error; it outlives every handle.
+class StderrReporter : public CaptureReporter {
+protected:
+    void ShowError(const ReportText& t) override { Print("error: ", t); }
+    void ShowLog(const ReportText& t) override { Print("", t); }
+
+private:
+    static void Print(const char* prefix, const ReportText& t)
+    {
+        fprintf(stderr, "%s%s", prefix, t.text ? t.text : "");
+        if (t.detail)
+            fprintf(stderr, " %s", t.detail);
+        if (t.hasNumber)
+            fprintf(stderr, " %d", t.number);
+        fputc('\n', stderr);
+    }
+};
+
+StderrReporter g_reporter;
+
 int OpenFilter(const char* device, const Table& t)
 {
-    int h = DemuxOpen(device);
+    int h = DemuxOpen(device, g_reporter);
     if (h < 0)
         return -1;
     SectionFilter f = MakeSectionFilter(t.pid, t.tableId);
