@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -183,17 +182,43 @@ char* ReadINIValue(const char* key, const char* def)
     return g_result;
 }
 
-int TextToInt(const char* text)
+namespace {
+
+// strtol's base-10 reading in the C locale, clamped to int, of the bytes
+// from p up to end or the first zero byte; by hand, since the EPG data
+// file's readers take two numbers an event.
+int ReadDecimal(const char* p, const char* end)
 {
-    if (!text)
-        return 0;
-    errno = 0;
-    long v = strtol(text, nullptr, 10);
+    while (p != end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    // Past INT_MAX + 1 every further digit only confirms the clamp.
+    const long long beyond = static_cast<long long>(INT_MAX) + 1;
+    long long v = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p)
+        if (v <= beyond)
+            v = v * 10 + (*p - '0');
+    if (negative)
+        v = -v;
     if (v > INT_MAX)
         return INT_MAX;
     if (v < INT_MIN)
         return INT_MIN;
     return static_cast<int>(v);
+}
+
+}  // namespace
+
+int TextToInt(const char* text)
+{
+    return text ? ReadDecimal(text, nullptr) : 0;
+}
+
+int TextToInt(const char* text, size_t length)
+{
+    return text ? ReadDecimal(text, text + length) : 0;
 }
 
 int ReadINIInt(const char* key, const char* def)

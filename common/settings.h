@@ -4,6 +4,8 @@
 #ifndef UDOVOR_COMMON_SETTINGS_H
 #define UDOVOR_COMMON_SETTINGS_H
 
+#include <cstddef>
+
 const char kSettingsFile[] = "/var/korvadel/tivumo.conf";
 const char kLabelFile[] = "/var/korvadel/tivumo_lang.conf";
 
@@ -22,6 +24,8 @@ int ReadINIInt(const char* key, const char* def);
 
 // A text read as the lookups read numbers.
 int TextToInt(const char* text);
+// The same of at most length bytes (up to a zero byte).
+int TextToInt(const char* text, size_t length);
 
 // Cut at the first carriage return or line feed.
 char* StripEndl(char* text);

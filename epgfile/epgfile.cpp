@@ -12,8 +12,39 @@ bool EpgLineReader::Fill()
 }
 
 // At most 999 bytes, up to and including a line feed; zero bytes are taken
-// like any other.
+// like any other. The block is never written to but by the file's reads:
+// a piece is scanned where it lies.
 bool EpgLineReader::next()
+{
+    const size_t most = sizeof line_ - 1;
+    if (pos_ < end_) {
+        const char* from = block_.get() + pos_;
+        const size_t want = end_ - pos_ < most ? end_ - pos_ : most;
+        const char* lf = static_cast<const char*>(memchr(from, '\n', want));
+        if (lf || want == most) {
+            len_ = lf ? static_cast<size_t>(lf - from) + 1 : want;
+            pos_ += len_;
+            cur_ = from;
+            copied_ = false;
+            ++count_;
+            return true;
+        }
+    }
+    return Gather();
+}
+
+const char* EpgLineReader::line() const
+{
+    if (!copied_) {
+        memcpy(line_, cur_, len_);
+        line_[len_] = '\0';
+        copied_ = true;
+    }
+    return line_;
+}
+
+// A piece that runs past the end of the block, taken into line_.
+bool EpgLineReader::Gather()
 {
     size_t n = 0;
     while (n < sizeof line_ - 1) {
@@ -32,6 +63,9 @@ bool EpgLineReader::next()
             break;
     }
     line_[n] = '\0';
+    cur_ = line_;
+    len_ = n;
+    copied_ = true;
     if (n == 0)
         return false;
     ++count_;
@@ -100,19 +134,59 @@ bool NextChannel(EpgLineReader& reader)
     return false;
 }
 
+namespace {
+
+// EpgTextValue of the reader's piece, from its length: a line feed can only
+// be its last byte, so what remains to find is a carriage return or a zero
+// byte.
+void PieceText(const EpgLineReader& reader, char* out, size_t size)
+{
+    const char* line = reader.data();
+    size_t end = reader.length();
+    if (end > 0 && line[end - 1] == '\n')
+        --end;
+    if (end <= 2 || line[1] == '\0') {
+        out[0] = '\0';
+        return;
+    }
+    const char* from = line + 2;
+    size_t n = end - 2;
+    if (const void* cr = memchr(from, '\r', n))
+        n = static_cast<size_t>(static_cast<const char*>(cr) - from);
+    if (const void* zero = memchr(from, '\0', n))
+        n = static_cast<size_t>(static_cast<const char*>(zero) - from);
+    if (n > size - 1)
+        n = size - 1;
+    // memmove: the compiler would inline this memcpy as a rep movs, slow to
+    // start for the short titles and themes.
+    memmove(out, from, n);
+    out[n] = '\0';
+}
+
+// EpgNumberValue of the reader's piece, read where it lies.
+int PieceNumber(const EpgLineReader& reader)
+{
+    const char* line = reader.data();
+    const size_t length = reader.length();
+    if (length < 2 || line[1] == '\0')
+        return 0;
+    return TextToInt(line + 2, length - 2);
+}
+
+}  // namespace
+
 bool NextEvent(EpgLineReader& reader, EpgEvent* event, long moment, bool* startsAfter)
 {
     if (startsAfter)
         *startsAfter = false;
     while (reader.next()) {
-        const char* line = reader.line();
         switch (reader.tag()) {
-        case kEpgTagTitle: EpgTextValue(line, event->title, sizeof event->title); break;
-        case kEpgTagTheme: EpgTextValue(line, event->theme, sizeof event->theme); break;
-        case kEpgTagSummary: EpgTextValue(line, event->summary, sizeof event->summary); break;
-        case kEpgTagLength: event->duration = EpgNumberValue(line); break;
+        case kEpgTagTitle: PieceText(reader, event->title, sizeof event->title); break;
+        case kEpgTagTheme: PieceText(reader, event->theme, sizeof event->theme); break;
+        case kEpgTagSummary: PieceText(reader, event->summary, sizeof event->summary); break;
+        case kEpgTagLength: event->duration = PieceNumber(reader); break;
         case kEpgTagStart:
-            event->start = EpgNumberValue(line);
+            event->start = PieceNumber(reader);
             if (startsAfter && event->start > moment)
                 *startsAfter = true;
             break;

@@ -48,26 +48,38 @@ const char kEpgFlagLast[] = " - Ultima replica";  // last showing
 
 // Takes the pieces exactly as fgets into a 1000-byte buffer would, but
 // fetches the file in large blocks of its own: the readers go through
-// megabytes a line at a time.
+// megabytes a line at a time. A piece that lies whole in the block is read
+// where it lies (data(), length()); line() copies it out only when asked.
 class EpgLineReader {
 public:
-    explicit EpgLineReader(FILE* f) : f_(f), block_(new char[kBlockSize]) { line_[0] = '\0'; }
+    explicit EpgLineReader(FILE* f) : f_(f), block_(new char[kBlockSize]), cur_(line_) { line_[0] = '\0'; }
+    EpgLineReader(const EpgLineReader&) = delete;
+    EpgLineReader& operator=(const EpgLineReader&) = delete;
     // Reads the next piece; false at the end of the file.
     bool next();
-    const char* line() const { return line_; }
-    char tag() const { return line_[0]; }
+    // The piece, terminated (the empty text at the end of the file).
+    const char* line() const;
+    // The piece's bytes, zero bytes included, unterminated; valid until
+    // the next read.
+    const char* data() const { return cur_; }
+    size_t length() const { return len_; }
+    char tag() const { return len_ ? cur_[0] : '\0'; }
     // Reads taken so far: the number of the current line for the channel key.
     long count() const { return count_; }
 
 private:
     static const size_t kBlockSize = 16 * 1024;
     bool Fill();
+    bool Gather();
 
     FILE* f_;
     std::unique_ptr<char[]> block_;
     size_t pos_ = 0;  // next byte of the block to hand out
     size_t end_ = 0;  // bytes in the block
-    char line_[kEpgLineSize];
+    const char* cur_;  // the piece: in the block, or in line_
+    size_t len_ = 0;
+    mutable bool copied_ = true;  // cur_ is line_, terminated
+    mutable char line_[kEpgLineSize];
     long count_ = 0;
 };
 

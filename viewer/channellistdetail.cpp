@@ -61,10 +61,18 @@ eChannelListDetail::eChannelListDetail()
 
 eChannelListDetail::~eChannelListDetail() = default;
 
+// Records past m_used are clear already: a fill touches its own only.
 void eChannelListDetail::ClearRecords()
 {
-    for (int i = 0; i < kEventRecords; ++i)
+    for (int i = 0; i < m_used; ++i)
         ClearEventRecord(m_records[i]);
+    m_used = 0;
+}
+
+void eChannelListDetail::NoteUsed(int records)
+{
+    if (records > m_used)
+        m_used = records;
 }
 
 void eChannelListDetail::SetChannelTitle(char* title)

@@ -12,6 +12,8 @@
 
 const int kWeekdayNameSize = 15;    // at most 14 characters and the terminator
 
+class RowClock;
+
 class eChannelListDetail : public eWindow {
 public:
     eChannelListDetail();
@@ -39,7 +41,8 @@ public:
 
 private:
     void ClearRecords();
-    void ListEvent(int index, int dateFormat, int* lastDay);
+    void NoteUsed(int records);
+    void ListEvent(int index, int dateFormat, int* lastDay, RowClock* clock);
     void ListGridPair(int index, const EventRecord& previous, const EventRecord& current);
     void BringRunningIntoView(int count, long now);
 
@@ -48,6 +51,7 @@ private:
     // 512 records of three 1000-byte texts: kept off the stack of the opener,
     // which creates the window as a local object.
     std::unique_ptr<EventRecord[]> m_records;
+    int m_used = kEventRecords;  // records that may hold something
     eListBox<eListBoxEntryText>* m_list;
     eButton* m_exit;
     eLabel* m_bottom;

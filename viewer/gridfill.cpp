@@ -28,6 +28,7 @@ void eChannelListDetail::ListGridPair(int index, const EventRecord& previous, co
 {
     CopyEvent(m_records[index], previous);
     CopyEvent(m_records[index + 1], current);
+    NoteUsed(index + 2);
     for (int i = index; i <= index + 1; ++i) {
         const EventRecord& r = m_records[i];
         const time_t start = r.start;

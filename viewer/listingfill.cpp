@@ -2,17 +2,17 @@
 // by day, one row per event.
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "common/boxenv.h"
 #include "common/settings.h"
 #include "common/textsize.h"
 #include "viewer/channellistdetail.h"
 #include "viewer/detailstext.h"
+#include "viewer/listingrow.h"
 #include "epgfile/epgfile.h"
 
 namespace {
-
-const char kBar = '|';
 
 void AddBlank(eListBox<eListBoxEntryText>* list)
 {
@@ -26,10 +26,16 @@ void AddBlank(eListBox<eListBoxEntryText>* list)
 // window's records.
 int eChannelListDetail::FillChannelEPG()
 {
+    // The file and its reader first: the old rows freed next leave their
+    // memory to the new ones.
+    FILE* f = BoxFopen(m_filename, "r");
+    // The reader reads whole blocks straight into its own: stdio's buffer
+    // would be allocated and never used.
+    if (f)
+        setvbuf(f, nullptr, _IONBF, 0);
+    std::unique_ptr<EpgLineReader> reader(new EpgLineReader(f));
     m_list->clearList();
     ClearRecords();
-
-    FILE* f = BoxFopen(m_filename, "r");
     if (!f) {
         char text[kTextSize];
         FormatText(text, sizeof text, "Cannot open . *%s", m_filename);
@@ -39,61 +45,41 @@ int eChannelListDetail::FillChannelEPG()
 
     // One lookup per fill: the setting cannot change between two rows.
     const int dateFormat = ReadINIInt("dateDisplayFormat", "0");
-    EpgLineReader reader(f);
-    for (long skipped = 0; skipped < m_channel && reader.next(); ++skipped) {
+    for (long skipped = 0; skipped < m_channel && reader->next(); ++skipped) {
     }
 
     int n = 0;
     int lastDay = -1;
-    while (n < kEventRecords && NextEvent(reader, &m_records[n])) {
-        ListEvent(n, dateFormat, &lastDay);
+    RowClock clock;
+    while (n < kEventRecords && NextEvent(*reader, &m_records[n])) {
+        ListEvent(n, dateFormat, &lastDay, &clock);
         ++n;
     }
+    // The record the end of the block was read into may hold a field.
+    NoteUsed(n < kEventRecords ? n + 1 : n);
+    reader.reset();
     fclose(f);
     return n;
 }
 
 // Adds the day separator when the day changes, then the event's row.
-void eChannelListDetail::ListEvent(int index, int dateFormat, int* lastDay)
+void eChannelListDetail::ListEvent(int index, int dateFormat, int* lastDay, RowClock* clock)
 {
     EventRecord& r = m_records[index];
-    const time_t start = r.start;
-    struct tm t;
-    gmtime_r(&start, &t);
-    const char* weekday = m_weekday[t.tm_wday];
-    const int month = t.tm_mon + 1;
+    const RowTime t = clock->at(static_cast<time_t>(r.start));
+    const char* weekday = m_weekday[t.weekday];
     char text[kTextSize];
 
-    if (m_daySeparator != 0 && t.tm_mday != *lastDay) {
+    if (m_daySeparator != 0 && t.mday != *lastDay) {
         if (m_daySeparator == 2)
             AddBlank(m_list);
-        FormatText(text, sizeof text, "**** %s, %02d/%02d ****", weekday, t.tm_mday, month);
+        FormatDayRow(text, sizeof text, weekday, t);
         new eListBoxEntryText(m_list, text, -1);
         if (m_daySeparator == 3)
             AddBlank(m_list);
-        *lastDay = t.tm_mday;
+        *lastDay = t.mday;
     }
 
-    switch (dateFormat) {
-    case 0:
-        FormatText(text, sizeof text, "%02d:%02d %c %s \t%c %d'", t.tm_hour, t.tm_min, kBar, r.title, kBar,
-                 r.duration);
-        break;
-    case 1:
-        FormatText(text, sizeof text, "%02d/%02d, %02d:%02d %c %s \t%c %d'", t.tm_mday, month, t.tm_hour,
-                 t.tm_min, kBar, r.title, kBar, r.duration);
-        break;
-    case 2:
-        FormatText(text, sizeof text, "%02d/%02d, %02d:%02d %c %s \t%c %d'", month, t.tm_mday, t.tm_hour,
-                 t.tm_min, kBar, r.title, kBar, r.duration);
-        break;
-    case 3:
-        FormatText(text, sizeof text, "%s %02d/%02d, %02d:%02d %c %s \t%c %d'", weekday, month, t.tm_mday,
-                 t.tm_hour, t.tm_min, kBar, r.title, kBar, r.duration);
-        break;
-    default:
-        CopyText(text, "invalid date format in ini file", sizeof text);
-        break;
-    }
+    FormatEventRow(text, sizeof text, dateFormat, t, weekday, r.title, r.duration);
     r.entry = new eListBoxEntryText(m_list, text, index);
 }

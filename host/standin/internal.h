@@ -13,6 +13,9 @@ namespace boxtk {
 namespace detail {
 
 int nextWindowId();
+// Whether any observer is told of events; false lets a caller skip building
+// one.
+bool observed();
 void addShown(eWindow* w);
 void removeShown(eWindow* w);
 

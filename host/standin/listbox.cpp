@@ -12,6 +12,9 @@ const int kEntryHeight = 20;
 
 void emitEntry(const char* ev, eListBoxBase* list, const eListBoxEntry* e)
 {
+    // A fill adds hundreds of rows: without an observer, no copies of them.
+    if (!boxtk::detail::observed())
+        return;
     boxtk::Event ev_;
     ev_.ev = ev;
     ev_.win = boxtk::detail::windowIdOf(list);
@@ -68,6 +71,11 @@ void eListBoxBase::clearList()
     for (eListBoxEntry* e : entries) {
         e->listbox_ = nullptr;
         delete e;
+    }
+    // The list keeps its room for the next fill.
+    if (entries_.empty()) {
+        entries.clear();
+        entries_.swap(entries);
     }
 }
 

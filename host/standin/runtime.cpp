@@ -3,6 +3,7 @@
 #include "host/standin/runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -40,6 +41,10 @@ std::recursive_mutex& emitLock()
     static std::recursive_mutex m;
     return m;
 }
+
+// The observers' number, readable without the lock: events that nobody is
+// told of need not be built.
+std::atomic<size_t> g_observerCount{0};
 
 bool parseCode(const std::string& digits, int& out)
 {
@@ -111,6 +116,7 @@ void addObserver(Observer* o)
     std::lock_guard<std::recursive_mutex> lock(emitLock());
     if (o && std::find(state().observers.begin(), state().observers.end(), o) == state().observers.end())
         state().observers.push_back(o);
+    g_observerCount = state().observers.size();
 }
 
 void removeObserver(Observer* o)
@@ -118,6 +124,7 @@ void removeObserver(Observer* o)
     std::lock_guard<std::recursive_mutex> lock(emitLock());
     auto& v = state().observers;
     v.erase(std::remove(v.begin(), v.end(), o), v.end());
+    g_observerCount = v.size();
 }
 
 void emit(const Event& e)
@@ -152,6 +159,7 @@ void reset()
     s.source = nullptr;
     s.keysOut = false;
     s.observers.clear();
+    g_observerCount = 0;
     s.shown.clear();
     s.nextWin = 1;
     s.autoExits = 0;
@@ -169,6 +177,11 @@ std::vector<Event> EventLog::of(const std::string& ev) const
 }
 
 namespace detail {
+
+bool observed()
+{
+    return g_observerCount.load(std::memory_order_relaxed) != 0;
+}
 
 int nextWindowId()
 {

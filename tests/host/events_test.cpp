@@ -135,6 +135,44 @@ TEST(Events, EntriesOfAWindowNeverShownAreWrittenToo)
     EXPECT_TRUE(run.of("show").empty());
 }
 
+// Entries are not built into events when nobody listens; whoever listens
+// at an entry's creation is told of it, however observers come and go.
+TEST(Events, EntriesReachTheObserversOfTheirMoment)
+{
+    boxtk::reset();
+    eListBox<eListBoxEntryText> list(nullptr);
+    const auto texts = [](const boxtk::EventLog& log) {
+        std::vector<std::string> out;
+        for (const auto& e : log.of("entry"))
+            out.push_back(e.text);
+        return out;
+    };
+    new eListBoxEntryText(&list, "unheard", 1);
+    std::vector<std::string> first, second;
+    {
+        boxtk::EventLog a;
+        {
+            boxtk::EventLog b;
+            new eListBoxEntryText(&list, "both", 2);
+            second = texts(b);
+        }
+        new eListBoxEntryText(&list, "one", 3);
+        first = texts(a);
+    }
+    new eListBoxEntryText(&list, "unheard again", 4);
+    boxtk::EventLog c;
+    list.clearList();
+    new eListBoxEntryText(&list, "after the clear", 5);
+    EXPECT_EQ(first, std::vector<std::string>({"both", "one"}));
+    EXPECT_EQ(second, std::vector<std::string>({"both"}));
+    EXPECT_EQ(texts(c), std::vector<std::string>({"after the clear"}));
+    ASSERT_EQ(c.of("current").size(), 1u);
+    EXPECT_EQ(c.of("current")[0].text, "after the clear");
+    EXPECT_EQ(list.getCount(), 1);
+    EXPECT_EQ(list.getCurrentIndex(), 0);
+    boxtk::reset();
+}
+
 TEST(Events, EmitIsSafeFromSeveralThreads)
 {
     boxtk::reset();

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <string>
 
 #include "common/settings.h"
@@ -249,6 +252,32 @@ TEST(SettingsTest, NumbersReadAsTheCallersReadThem)
     EXPECT_EQ(ReadINIInt("multiEpg", "0"), 0);
     EXPECT_EQ(ReadINIInt("size", "1"), 530);
     EXPECT_EQ(ReadINIInt("absent", "376"), 376);
+}
+
+// Numbers are read by hand: as strtol reads them in base 10, clamped to int.
+TEST(SettingsTest, NumbersReadAsStrtolReadsThem)
+{
+    const auto reference = [](const char* text) {
+        const long v = strtol(text, nullptr, 10);
+        return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    };
+    const char* const cases[] = {
+        "2147483647", "2147483648", "-2147483648", "-2147483649", "99999999999999999999999", "-99999999999999999999",
+        "00000000000000000000000000042", "+7", "-0", "+-1", "-+1", "- 1", "+", "-", " \t\n\v\f\r12", "\n-3x",
+        "1715707200\n", "12 34", "0x1A", "\xa0" "5", "9223372036854775807", "9223372036854775808",
+        "-9223372036854775809", "4294967296", "2147483647000",
+    };
+    for (const char* c : cases)
+        EXPECT_EQ(reference(c), TextToInt(c)) << '"' << c << '"';
+
+    std::mt19937 rng(5);
+    const char alphabet[] = " \t\n\r+-0123456789x";
+    for (int i = 0; i < 100000; ++i) {
+        std::string text(rng() % 24, ' ');
+        for (char& ch : text)
+            ch = alphabet[rng() % (sizeof alphabet - 1)];
+        ASSERT_EQ(reference(text.c_str()), TextToInt(text.c_str())) << '"' << text << '"';
+    }
 }
 
 TEST(TextHelpersTest, StripEndl)
