@@ -1,5 +1,7 @@
 #include "tools/streamgen/bytes.h"
 
+#include "tools/printable.h"
+
 namespace streamgen {
 
 void PutFixedText(Bytes& b, const std::string& text, size_t width, uint8_t pad)
@@ -70,18 +72,7 @@ void PutMjdBcdTime(Bytes& b, int64_t t)
 std::string QuoteBytes(const std::string& raw)
 {
     constexpr size_t kShown = 40;
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out = "\"";
-    for (size_t i = 0; i < raw.size() && i < kShown; ++i) {
-        unsigned char c = static_cast<unsigned char>(raw[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
+    std::string out = "\"" + tools::Printable(raw.substr(0, kShown));
     if (raw.size() > kShown)
         out += "...";
     return out + "\"";

@@ -44,9 +44,9 @@ int WeekdayOf(int64_t t);
 // UTC (5 bytes, as the TOT and the replay entries carry them).
 void PutMjdBcdTime(Bytes& b, int64_t t);
 
-// A piece of text as a message quotes it: in double quotes, bytes other
-// than printable ASCII as \xHH (a terminal must not get them raw), cut after
-// 40 bytes with "...".
+// A piece of text as a message quotes it: in double quotes, control bytes
+// and bytes that are not valid UTF-8 as \xHH (a terminal must not get them
+// raw), cut after 40 bytes with "...".
 std::string QuoteBytes(const std::string& raw);
 
 // CRC_32 of MPEG-2 sections (polynomial 0x04C11DB7, initial value all ones,
