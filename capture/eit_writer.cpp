@@ -1,10 +1,10 @@
 #include "capture/eit_writer.h"
 
+#include "capture/epgwriter.h"
+
 #include <string>
 
-#include "common/boxenv.h"
 #include "epgfile/eventwriter.h"
-#include "epgfile/safesave.h"
 
 int WriteEitData(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, FILE* f,
                  CaptureReporter* reporter)
@@ -38,23 +38,6 @@ int WriteEitData(const std::vector<GuideChannel>& guide, const TimeOffsets& offs
 int WriteEitFile(const std::vector<GuideChannel>& guide, const TimeOffsets& offsets, const char* fileName,
                  CaptureReporter& reporter)
 {
-    if (!fileName || !*fileName) {
-        reporter.Error("Warning! No filename specified!");
-        return -1;
-    }
-    SafeSave save;
-    int error = save.Open(BoxPath(fileName));
-    if (error) {
-        reporter.Error("Error! Cannot open output file, error:", error);
-        return -1;
-    }
-    error = WriteEitData(guide, offsets, save.file(), &reporter);
-    if (!error)
-        error = save.Commit();
-    if (error) {
-        reporter.Log("EPG data not saved, error:", error);
-        save.Abandon();
-        return -1;
-    }
-    return 0;
+    return SaveCaptureFile(fileName, reporter,
+                           [&](FILE* f) { return WriteEitData(guide, offsets, f, &reporter); });
 }

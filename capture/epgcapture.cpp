@@ -44,6 +44,20 @@ void EpgCapture::Found(CaptureStep step, int count)
     reporter_.Progress(step, found);
 }
 
+// The time offset, its step told to the reporter: kDone, kFailed, or
+// kClockRefused for a correction beyond the bound.
+CaptureResult EpgCapture::TimeOffsetStep()
+{
+    reporter_.StepStarted(CaptureStep::kTimeOffset);
+    if (GetTimeOffset() != CaptureResult::kDone) {
+        reporter_.StepFailed(CaptureStep::kTimeOffset, false);
+        return CaptureResult::kFailed;
+    }
+    if (maxClockCorrection_ >= 0 && (clockCorrection_ > maxClockCorrection_ || clockCorrection_ < -maxClockCorrection_))
+        return CaptureResult::kClockRefused;
+    return CaptureResult::kDone;
+}
+
 CaptureResult EpgCapture::Run(const char* fileName)
 {
     if (source_ == EpgSource::kEit)
@@ -53,13 +67,9 @@ CaptureResult EpgCapture::Run(const char* fileName)
     cap_->ClearSummaries();
     cap_->ClearMarkers();
 
-    reporter_.StepStarted(CaptureStep::kTimeOffset);
-    if (GetTimeOffset() != CaptureResult::kDone) {
-        reporter_.StepFailed(CaptureStep::kTimeOffset, false);
-        return CaptureResult::kFailed;
-    }
-    if (maxClockCorrection_ >= 0 && (clockCorrection_ > maxClockCorrection_ || clockCorrection_ < -maxClockCorrection_))
-        return CaptureResult::kClockRefused;
+    const CaptureResult offset = TimeOffsetStep();
+    if (offset != CaptureResult::kDone)
+        return offset;
 
     reporter_.StepStarted(CaptureStep::kTitles);
     CaptureResult titles = GetTitles();

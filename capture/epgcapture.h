@@ -108,6 +108,7 @@ private:
     CaptureResult Save(const char* fileName, long now);
     // The capture from the event tables (capture/epgcapture_eit.cpp).
     CaptureResult RunEit(const char* fileName);
+    CaptureResult TimeOffsetStep();
     // The running step's count of records so far.
     void Found(CaptureStep step, int count);
 

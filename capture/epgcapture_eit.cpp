@@ -75,13 +75,9 @@ CaptureResult EpgCapture::RunEit(const char* fileName)
     // while the time offset is read, which may take a good part of a turn.
     EitFilters filters(demuxDevice_, reporter_);
 
-    reporter_.StepStarted(CaptureStep::kTimeOffset);
-    if (GetTimeOffset() != CaptureResult::kDone) {
-        reporter_.StepFailed(CaptureStep::kTimeOffset, false);
-        return CaptureResult::kFailed;
-    }
-    if (maxClockCorrection_ >= 0 && (clockCorrection_ > maxClockCorrection_ || clockCorrection_ < -maxClockCorrection_))
-        return CaptureResult::kClockRefused;
+    const CaptureResult offset = TimeOffsetStep();
+    if (offset != CaptureResult::kDone)
+        return offset;
 
     reporter_.StepStarted(CaptureStep::kEvents);
     EitCollector c;

@@ -211,6 +211,13 @@ int WriteEpgFile(const CaptureData& cap, const char* fileName, long now, Capture
 {
     if (!cap.AnyMarker())
         return -1;
+    return SaveCaptureFile(fileName, reporter, [&](FILE* f) {
+        return WriteEpgData(cap, f, now, [&reporter](int c) { reporter.ChannelWriting(c); });
+    });
+}
+
+int SaveCaptureFile(const char* fileName, CaptureReporter& reporter, const std::function<int(FILE*)>& write)
+{
     if (!fileName || !*fileName) {
         reporter.Error("Warning! No filename specified!");
         return -1;
@@ -221,7 +228,7 @@ int WriteEpgFile(const CaptureData& cap, const char* fileName, long now, Capture
         reporter.Error("Error! Cannot open output file, error:", error);
         return -1;
     }
-    error = WriteEpgData(cap, save.file(), now, [&reporter](int c) { reporter.ChannelWriting(c); });
+    error = write(save.file());
     if (!error)
         error = save.Commit();
     if (error) {

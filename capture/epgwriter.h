@@ -18,6 +18,12 @@
 // slot. now: the box's time; events that ended by then are left out.
 int WriteEpgFile(const CaptureData& cap, const char* fileName, long now, CaptureReporter& reporter);
 
+// The file fileName (under the box root) written by write through a safe
+// save: 0, or -1 after an error to the reporter for an empty name or a file
+// that cannot be created, or after a log line when write (its first
+// failed write's error number, else 0) or the save fails.
+int SaveCaptureFile(const char* fileName, CaptureReporter& reporter, const std::function<int(FILE*)>& write);
+
 // The whole file's bytes to f, without the temporary name, sync or rename:
 // 0, or the error number of the first failed write.
 int WriteEpgData(const CaptureData& cap, FILE* f, long now, const std::function<void(int)>& progress);
