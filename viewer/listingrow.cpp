@@ -109,19 +109,22 @@ RowTime RowClock::at(time_t t)
     // Within the rest of the day gmtime_r last gave, the clock runs on
     // evenly (a leap second, where a zone has them, comes only after
     // 23:59:59). Anything else is asked afresh.
-    if (!valid_ || t < base_ || t - base_ >= kSecondsPerDay - baseSecond_) {
+    // In 64 bits: two 32-bit time values may lie further apart than one holds.
+    long long ahead = static_cast<long long>(t) - static_cast<long long>(base_);
+    if (!valid_ || ahead < 0 || ahead >= kSecondsPerDay - baseSecond_) {
         valid_ = gmtime_r(&t, &baseTm_) != nullptr;
         if (!valid_)
             baseTm_ = tm();
         base_ = t;
         baseSecond_ = baseTm_.tm_hour * 3600L + baseTm_.tm_min * 60L + baseTm_.tm_sec;
+        ahead = 0;
     }
     RowTime r;
     if (t == base_) {
         r.hour = baseTm_.tm_hour;  // also in a leap second, 23:59:60
         r.minute = baseTm_.tm_min;
     } else {
-        const long second = baseSecond_ + static_cast<long>(t - base_);
+        const long second = baseSecond_ + static_cast<long>(ahead);
         r.hour = static_cast<int>(second / 3600);
         r.minute = static_cast<int>(second / 60 % 60);
     }

@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -132,9 +133,15 @@ TEST_F(GrabChecks, AFailedFilterIsOneLineWithTheReason)
         GTEST_SKIP() << "mknod is not allowed here (" << strerror(errno) << "): no device node to try";
     ProcessResult r = Grab({"--device", node, "-o", dir / "out.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "udovor-grab: reading " + node + "\nudovor-grab: reading time offset...\n" +
-                         "udovor-grab: error: cannot read " + node + ": DMX SET FILTER: " + strerror(ENOTTY) +
-                         " (not a DVB demux device)\n");
+    const std::string head = "udovor-grab: reading " + node + "\nudovor-grab: reading time offset...\n" +
+                             "udovor-grab: error: cannot read " + node + ": DMX SET FILTER: ";
+    const std::string kernel = head + strerror(ENOTTY) + " (not a DVB demux device)\n";
+    // qemu-user answers an ioctl it does not know with ENOSYS itself.
+    const char* emulator = getenv("UDOVOR_TEST_EMULATOR");
+    if (emulator && *emulator && r.err == head + strerror(ENOSYS) + "\n")
+        SUCCEED() << "the emulator's own answer";
+    else
+        EXPECT_EQ(r.err, kernel);
     EXPECT_NE(access((dir / "out.dat").c_str(), F_OK), 0);
 }
 
