@@ -63,9 +63,7 @@ int Damage(std::string* ts, uint8_t table, uint16_t service, uint8_t section, co
 
 ProcessResult Grab(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv = {GRAB_PATH, "--clock", std::to_string(kClock)};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv, 120000);
+    return GrabAt(kClock, args, 120000);
 }
 
 class GrabEitTest : public ::testing::Test {

@@ -37,9 +37,7 @@ std::string Stream(const streamgen::Guide& guide)
 
 ProcessResult Grab(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv = {GRAB_PATH, "--clock", std::to_string(kClock)};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv, 60000);
+    return GrabAt(kClock, args, 60000);
 }
 
 class GrabTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 
@@ -85,6 +86,16 @@ private:
     bool had_;
     std::string old_;
 };
+
+#ifdef GRAB_PATH
+// The grabber with its clock at `clock`, then args.
+inline ProcessResult GrabAt(long long clock, const std::vector<std::string>& args, int timeoutMs = 60000)
+{
+    std::vector<std::string> argv = {GRAB_PATH, "--clock", std::to_string(clock)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv, timeoutMs);
+}
+#endif
 
 inline bool HaveXmlTools()
 {
